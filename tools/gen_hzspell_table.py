@@ -28,13 +28,14 @@ SYMBOL_ROWS = range(0xA1, 0xAA)
 MAX_SYLLABLE = 6
 
 # One reading per character; where the first kMandarin value is not what names and
-# organisation names need, the reading is fixed here.
+# organisation names need, the reading is fixed here. The characters of the classic
+# examples (车辆管理, 中, 啊 ...) are pinned too, so that a newer Unihan cannot move them.
 OVERRIDES = {
     "行": "hang",   # bank and trade names (银行, 车行); kMandarin gives xing first
     "长": "zhang",  # 处长, 科长 in job titles
     "重": "zhong",
     "乐": "le",
-    "丂": "yu",     # kMandarin has kao; the reading the system has always given
+    "丂": "yu",     # kMandarin has kao; users have always typed yu for it
     "犇": "ben",
     "亍": "chu",
     "啊": "a",
