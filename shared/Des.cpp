@@ -8,7 +8,8 @@ namespace fleet {
 namespace {
 
 // The tables of FIPS 46-3, entries as published: bit positions counted from 1 at the
-// most significant bit of the input.
+// most significant bit of the input. Laid out in the published rows.
+// clang-format off
 
 constexpr std::uint8_t kIP[64] = {
     58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
@@ -85,12 +86,14 @@ constexpr std::uint8_t kS[8][64] = {
      7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
      2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11},
 };
+// clang-format on
 
 // Output bit i (from the most significant) is input bit table[i] of an inWidth-bit value.
 template <std::size_t N>
 constexpr std::uint64_t Permute(std::uint64_t in, int inWidth, const std::uint8_t (&table)[N]) {
     std::uint64_t out = 0;
-    for (std::uint8_t pos : table) out = (out << 1) | ((in >> (inWidth - pos)) & 1U);
+    for (std::uint8_t pos : table)
+        out = (out << 1) | ((in >> (inWidth - pos)) & 1U);
     return out;
 }
 
@@ -136,7 +139,8 @@ KeySchedule MakeSchedule(std::string_view key) {
 std::uint32_t Feistel(std::uint32_t r, std::uint64_t roundKey) {
     const std::uint64_t x = Permute(r, 32, kE) ^ roundKey;
     std::uint32_t out = 0;
-    for (int box = 0; box < 8; ++box) out |= kSP[box][(x >> (42 - 6 * box)) & 0x3F];
+    for (int box = 0; box < 8; ++box)
+        out |= kSP[box][(x >> (42 - 6 * box)) & 0x3F];
     return out;
 }
 
@@ -155,7 +159,8 @@ std::uint64_t CryptBlock(std::uint64_t block, const KeySchedule& schedule, bool 
 
 std::uint64_t LoadBlock(const char* p) {
     std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<std::uint8_t>(p[i]);
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | static_cast<std::uint8_t>(p[i]);
     return v;
 }
 
@@ -177,8 +182,7 @@ int HexValue(char c) {
 
 std::string DesEncryptBytes(std::string_view text, std::string_view key) {
     // The zero padding could not be told apart from a trailing byte 0 on decryption.
-    if (!text.empty() && text.back() == '\0')
-        throw DesError("Error: the last char is NULL char.");
+    if (!text.empty() && text.back() == '\0') throw DesError("Error: the last char is NULL char.");
     const KeySchedule schedule = MakeSchedule(key);
     std::string out((text.size() + 7) / 8 * 8, '\0');
     for (std::size_t pos = 0; pos < out.size(); pos += 8) {
