@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-fleet_install_deps
+source tools/pgtest.sh
+fleet_install_deps postgresql-15
 
 # clang gives the fuzz targets libFuzzer and the sanitizers.
 export CC=clang CXX=clang++
@@ -12,5 +13,6 @@ werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEET_WERROR=$werror
 cmake --build build-test
+fleet_start_test_postgres
 cd build-test
 ctest --output-on-failure -j2 --timeout 600
