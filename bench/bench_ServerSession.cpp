@@ -1,0 +1,204 @@
+// Server-side costs measured side by side with the bare engine, in one run:
+//  - ResultData of a 10,000-row, 10-column select (run, build, encode and decode
+//    the packet) against iterating the same rows with a bare QSqlQuery;
+//  - a record write through the session (the shape of operation 10: unpack,
+//    call form, procedure in its transaction, status row) against the bare insert
+//    in its own transaction.
+// SQLite by default; PostgreSQL when FLEET_TEST_PG names a server
+// ("host=... port=... user=...").
+
+#include "DataPacket.h"
+#include "Procedures.h"
+#include "StatementRunner.h"
+#include "Transaction.h"
+#include "UnDBServer.h"
+#include "UnSetData.h"
+#include "WriteOperation.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace fleet;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Median of several timed rounds, in seconds.
+double Median(int rounds, const std::function<void()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = Clock::now();
+        body();
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+db::ConnectionSettings Settings(const QTemporaryDir& dir, QString& createdPg) {
+    db::ConnectionSettings s;
+    QString spec = qEnvironmentVariable("FLEET_TEST_PG");
+    if (spec.isEmpty()) {
+        s.sqliteFile = dir.filePath(QStringLiteral("DB/bench.db"));
+        return s;
+    }
+    s.engine = db::Engine::PostgreSQL;
+    s.database = QStringLiteral("postgres");
+    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString key = item.section(QLatin1Char('='), 0, 0), value = item.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            s.host = value;
+        else if (key == QLatin1String("port"))
+            s.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            s.user = value;
+        else if (key == QLatin1String("password"))
+            s.password = value;
+    }
+    createdPg = QStringLiteral("fleet_bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                     QLatin1Char('0'));
+    db::Database::open(s)->execRaw(QStringLiteral("CREATE DATABASE ") + createdPg);
+    s.database = createdPg;
+    return s;
+}
+
+void ResultDataBench(db::Database& db, ops::TDBServer& session) {
+    const int kRows = 10000;
+    db.execRaw(QStringLiteral(
+        "CREATE TABLE BenchRows (ID INTEGER PRIMARY KEY, CLPH TEXT, ZDMC TEXT, JE DOUBLE PRECISION, "
+        "SL INTEGER, DT TEXT, JBR TEXT, DW TEXT, BZ TEXT, LC DOUBLE PRECISION)"));
+    {
+        db::Transaction tx(db);
+        QSqlQuery insert(db.sql());
+        insert.prepare(QStringLiteral("INSERT INTO BenchRows VALUES (?,?,?,?,?,?,?,?,?,?)"));
+        for (int i = 0; i < kRows; ++i) {
+            const QVariant values[] = {i,
+                                       QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')),
+                                       QStringLiteral("车辆管理处第%1号").arg(i),
+                                       i * 1.25,
+                                       i % 97,
+                                       QStringLiteral("2026-12-14"),
+                                       QStringLiteral("张三"),
+                                       QStringLiteral("升"),
+                                       QStringLiteral("备注文字"),
+                                       i * 10.5};
+            for (int c = 0; c < 10; ++c)
+                insert.bindValue(c, values[c]);
+            if (!insert.exec())
+                db::ThrowSqlError(insert.lastError());
+        }
+        tx.commit();
+    }
+    const QString sql = QStringLiteral(
+        "select ID as 编号, CLPH as 车牌号, ZDMC as 名称, JE as 金额, SL as 数量, DT as 日期, "
+        "JBR as 经办人, DW as 单位, BZ as 备注, LC as 里程 from BenchRows");
+
+    double bare = Median(7, [&] {
+        QSqlQuery q(db.sql());
+        q.setForwardOnly(true);
+        q.exec(sql);
+        std::size_t touched = 0;
+        while (q.next())
+            for (int c = 0; c < 10; ++c)
+                touched += q.value(c).isValid();
+        if (touched != 10u * kRows)
+            std::abort();
+    });
+    std::size_t bytes = 0;
+    double ours = Median(7, [&] {
+        Variant op(0), strSql(sql.toStdString());
+        std::optional<rpc::DataPacket> packet;
+        session.OpenDataPacket(op, strSql, packet);
+        QByteArray encoded = rpc::EncodeDataPacket(*packet);
+        bytes = static_cast<std::size_t>(encoded.size());
+        rpc::DataPacket decoded;
+        auto data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
+        if (!rpc::DecodeDataPacket({data, bytes}, decoded) || decoded.rows.size() != kRows)
+            std::abort();
+    });
+    std::printf("ResultData 10000x10: bare QSqlQuery %.2f ms, run+packet+encode+decode %.2f ms "
+                "(%.1f KiB packet), ratio %.2f (target <= 3)\n",
+                bare * 1e3, ours * 1e3, bytes / 1024.0, ours / bare);
+}
+
+void WriteBench(db::Database& db, ops::TDBServer& session) {
+    db.execRaw(QStringLiteral("CREATE TABLE BenchCode (ZDCode TEXT PRIMARY KEY, LB TEXT, ZDMC TEXT, "
+                              "ZJM TEXT)"));
+    db::RegisterProcedure(QStringLiteral("prBenchCodeAdd"), [](db::ProcedureContext& c) {
+        db::Statement insert(c.db, QStringLiteral("insert into BenchCode (ZDCode, LB, ZDMC, ZJM) "
+                                                  "values (:ZDCode, :LB, :ZDMC, :ZJM)"));
+        for (const char* name : {"ZDCode", "LB", "ZDMC", "ZJM"})
+            insert.bind(QString::fromLatin1(name), c.arg(QString::fromLatin1(name)));
+        insert.exec();
+        return db::StatusAnswer(QStringLiteral("1"), c.text(QStringView(u"ZDCode")),
+                                QStringLiteral("保存成功"));
+    });
+    const int kWrites = 2000;
+    int next = 0;
+    double bare = Median(5, [&] {
+        for (int i = 0; i < kWrites; ++i, ++next) {
+            db::Transaction tx(db);
+            QSqlQuery q(db.sql());
+            q.prepare(QStringLiteral("insert into BenchCode (ZDCode, LB, ZDMC, ZJM) values (?,?,?,?)"));
+            q.addBindValue(QStringLiteral("B%1").arg(next));
+            q.addBindValue(QStringLiteral("CLYS"));
+            q.addBindValue(QStringLiteral("颜色%1").arg(next));
+            q.addBindValue(QStringLiteral("YS"));
+            if (!q.exec())
+                db::ThrowSqlError(q.lastError());
+            tx.commit();
+        }
+    });
+    const ops::WriteOperation op{&TCodeRec, "prBenchCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
+    double ours = Median(5, [&] {
+        for (int i = 0; i < kWrites; ++i, ++next) {
+            Record rec(TCodeRec);
+            rec.setInt("OPZT", 1);
+            rec.setText("ZDCode", "S" + std::to_string(next));
+            rec.setText("LB", "CLYS");
+            rec.setText("ZDMC", "颜色" + std::to_string(next));
+            rec.setText("ZJM", "YS");
+            Variant opzt(10), list, ms;
+            RecordToVariant(rec, list);
+            ops::RunWriteOperation(session, op, opzt, list, ms);
+            if (opzt.toText() != "1")
+                std::abort();
+        }
+    });
+    std::printf("Record write: bare insert+commit %.1f us, session write %.1f us, ratio %.2f "
+                "(target <= 1.5)\n",
+                bare / kWrites * 1e6, ours / kWrites * 1e6, ours / bare);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QString createdPg;
+    db::ConnectionSettings settings = Settings(dir, createdPg);
+    std::printf("engine: %s\n", settings.engine == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
+    {
+        auto db = db::Database::open(settings);
+        ops::TDBServer session(settings);
+        session.signIn(QStringLiteral("1000"), 1);
+        ResultDataBench(*db, session);
+        WriteBench(*db, session);
+    }
+    if (!createdPg.isEmpty()) {
+        db::ConnectionSettings admin = settings;
+        admin.database = QStringLiteral("postgres");
+        db::Database::open(admin)->execRaw(QStringLiteral("DROP DATABASE ") + createdPg +
+                                           QStringLiteral(" WITH (FORCE)"));
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include "Frame.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace fleet::rpc {
+
+FrameResult ParseFrame(std::span<const std::uint8_t> buffer, std::size_t limit) {
+    FrameResult r;
+    if (buffer.size() < kFrameHeaderSize) return r;
+    const std::uint32_t length = (std::uint32_t{buffer[0]} << 24) |
+                                 (std::uint32_t{buffer[1]} << 16) |
+                                 (std::uint32_t{buffer[2]} << 8) | std::uint32_t{buffer[3]};
+    if (length == 0) {
+        r.status = FrameResult::Error;
+        r.message = "frame with an empty payload";
+        return r;
+    }
+    if (length > limit) {
+        r.status = FrameResult::Error;
+        r.message = "frame length " + std::to_string(length) + " exceeds the limit of " +
+                    std::to_string(limit) + " bytes";
+        return r;
+    }
+    if (buffer.size() - kFrameHeaderSize < length) return r;
+    r.status = FrameResult::Complete;
+    r.consumed = kFrameHeaderSize + length;
+    r.payload = buffer.subspan(kFrameHeaderSize, length);
+    return r;
+}
+
+QByteArray EncodeFrame(std::span<const std::uint8_t> payload) {
+    if (payload.empty()) throw std::length_error("frame payload is empty");
+    if (payload.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("frame payload does not fit a 32-bit length");
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    QByteArray frame;
+    frame.reserve(static_cast<qsizetype>(kFrameHeaderSize + payload.size()));
+    frame.append(static_cast<char>(length >> 24));
+    frame.append(static_cast<char>(length >> 16));
+    frame.append(static_cast<char>(length >> 8));
+    frame.append(static_cast<char>(length));
+    frame.append(reinterpret_cast<const char*>(payload.data()),
+                 static_cast<qsizetype>(payload.size()));
+    return frame;
+}
+
+QByteArray EncodeFrame(const QByteArray& payload) {
+    return EncodeFrame(AsBytes(payload));
+}
+
+} // namespace fleet::rpc

@@ -1,0 +1,174 @@
+#include "Messages.h"
+
+#include <QLatin1String>
+
+#include <stdexcept>
+
+namespace fleet::rpc {
+
+namespace {
+
+constexpr MethodInfo kMethods[] = {{kSetData, 3}, {kGetTableid, 2}, {kResultData, 2}};
+
+// Index of the argument a data packet replaces.
+constexpr std::size_t kPacketSlot = 1;
+
+const QLatin1String kOk("ok");
+const QLatin1String kError("error");
+
+DecodeResult Result(DecodeStatus status, const QString& message) {
+    return {status, message};
+}
+
+// The body of a request whose payload is known to be one well-formed item.
+bool ReadRequest(CborReader& in, Request& out) {
+    QCborStreamReader& r = in.stream();
+    if (!r.isArray())
+        return in.fail(QStringLiteral("a request must be an array [id, method, args]"));
+    const bool sized = r.isLengthKnown();
+    const quint64 length = sized ? r.length() : 0;
+    if (!in.enterContainer(kMaxNesting)) return false;
+    if (!r.hasNext() || !r.isUnsignedInteger())
+        return in.fail(QStringLiteral("a request must start with an unsigned integer id"));
+    out.id = r.toUnsignedInteger();
+    r.next();
+    if (sized && length != 3)
+        return in.fail(
+            QStringLiteral("a request must be an array of 3 elements, not %1").arg(length));
+    if (!r.hasNext() || !r.isString())
+        return in.fail(QStringLiteral("the method of a request must be a text"));
+    if (!in.readText(out.method)) return false;
+    const MethodInfo* method = FindMethod(out.method);
+    if (!method) return in.fail(QStringLiteral("unknown method \"%1\"").arg(out.method));
+    if (!r.hasNext() || !r.isArray())
+        return in.fail(QStringLiteral("the arguments of a request must be an array"));
+    out.args.reserve(in.reserveHint());
+    if (!in.enterContainer(kMaxNesting - 1)) return false;
+    while (r.hasNext()) {
+        if (!ReadVariant(in, out.args.emplace_back(), kMaxNesting - 2)) return false;
+    }
+    if (!in.leaveContainer()) return false;
+    if (r.hasNext()) return in.fail(QStringLiteral("a request must be an array of 3 elements"));
+    if (!in.leaveContainer()) return false;
+    if (out.args.size() != static_cast<std::size_t>(method->argCount))
+        return in.fail(QStringLiteral("%1 takes %2 arguments, not %3")
+                           .arg(out.method)
+                           .arg(method->argCount)
+                           .arg(out.args.size()));
+    return in.finish();
+}
+
+bool ReadResponse(CborReader& in, QStringView methodName, Response& out) {
+    QCborStreamReader& r = in.stream();
+    const MethodInfo* method = FindMethod(methodName);
+    if (!method) return in.fail(QStringLiteral("unknown method \"%1\"").arg(methodName));
+    if (!r.isArray())
+        return in.fail(QStringLiteral("a response must be an array [id, status, payload]"));
+    if (!in.enterContainer(kMaxNesting)) return false;
+    if (!r.hasNext() || !r.isUnsignedInteger())
+        return in.fail(QStringLiteral("a response must start with an unsigned integer id"));
+    out.id = r.toUnsignedInteger();
+    r.next();
+    QString status;
+    if (!r.hasNext() || !in.readText(status))
+        return in.fail(QStringLiteral("the status of a response must be a text"));
+    if (!r.hasNext()) return in.fail(QStringLiteral("a response must be an array of 3 elements"));
+    if (status == kError) {
+        out.status = Response::Error;
+        if (!in.readText(out.error))
+            return in.fail(QStringLiteral("the payload of an error response must be a text"));
+    } else if (status == kOk) {
+        out.status = Response::Ok;
+        if (!r.isArray())
+            return in.fail(QStringLiteral("the payload of an ok response must be an array"));
+        out.args.reserve(in.reserveHint());
+        if (!in.enterContainer(kMaxNesting - 1)) return false;
+        while (r.hasNext()) {
+            const bool packetSlot = out.args.size() == kPacketSlot;
+            fleet::Variant& arg = out.args.emplace_back();
+            if (packetSlot && r.isMap() && methodName == kResultData) {
+                if (!ReadDataPacket(in, out.packet.emplace(), kMaxNesting - 2)) return false;
+            } else if (!ReadVariant(in, arg, kMaxNesting - 2)) {
+                return false;
+            }
+        }
+        if (!in.leaveContainer()) return false;
+        if (out.args.size() != static_cast<std::size_t>(method->argCount))
+            return in.fail(QStringLiteral("%1 answered %2 arguments, not %3")
+                               .arg(methodName)
+                               .arg(out.args.size())
+                               .arg(method->argCount));
+    } else {
+        return in.fail(QStringLiteral("unknown response status \"%1\"").arg(status));
+    }
+    if (!in.leaveContainer()) return false;
+    return in.finish();
+}
+
+} // namespace
+
+const MethodInfo* FindMethod(QStringView name) {
+    for (const MethodInfo& m : kMethods)
+        if (m.name == name) return &m;
+    return nullptr;
+}
+
+QByteArray EncodeRequest(const Request& request) {
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startArray(3);
+    w.append(request.id);
+    w.append(QStringView(request.method));
+    w.startArray(request.args.size());
+    for (const fleet::Variant& arg : request.args)
+        WriteVariant(w, arg);
+    w.endArray();
+    w.endArray();
+    return bytes;
+}
+
+DecodeResult DecodeRequest(std::span<const std::uint8_t> payload, Request& out) {
+    out = Request{};
+    QString message;
+    // Well-formedness first, so that what follows can only be a fault of shape.
+    if (!CheckPayload(payload, &message)) return Result(DecodeStatus::Malformed, message);
+    CborReader in(payload);
+    in.setItemBudget(kMaxRequestItems);
+    if (!ReadRequest(in, out)) return Result(DecodeStatus::BadShape, in.error());
+    return {};
+}
+
+QByteArray EncodeResponse(const Response& response) {
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startArray(3);
+    w.append(response.id);
+    if (response.status == Response::Error) {
+        w.append(kError);
+        w.append(QStringView(response.error));
+    } else {
+        if (response.packet && response.args.size() <= kPacketSlot)
+            throw std::invalid_argument("a data packet needs the StrSql argument to travel in");
+        w.append(kOk);
+        w.startArray(response.args.size());
+        for (std::size_t i = 0; i < response.args.size(); ++i) {
+            if (i == kPacketSlot && response.packet)
+                WriteDataPacket(w, *response.packet);
+            else
+                WriteVariant(w, response.args[i]);
+        }
+        w.endArray();
+    }
+    w.endArray();
+    return bytes;
+}
+
+DecodeResult DecodeResponse(std::span<const std::uint8_t> payload, QStringView method,
+                            Response& out) {
+    out = Response{};
+    CborReader in(payload);
+    if (!ReadResponse(in, method, out)) return Result(DecodeStatus::Malformed, in.error());
+    return {};
+}
+
+} // namespace fleet::rpc

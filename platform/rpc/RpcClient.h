@@ -1,0 +1,78 @@
+#pragma once
+// The blocking client side of the wire protocol: one connection, one call at a time.
+
+#include "DataPacket.h"
+#include "Frame.h"
+#include "Messages.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+class QTcpSocket;
+QT_END_NAMESPACE
+
+namespace fleet::rpc {
+
+/// A failed call. Server: the message of an error that escaped the remote method (the
+/// connection stays usable). Transport: the connection failed or the answer made no sense;
+/// the connection is closed, and the message is technical English for the screens to
+/// translate.
+class RpcError : public std::runtime_error {
+public:
+    enum class Kind { Server, Transport };
+    RpcError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    RpcError(Kind kind, const QString& message) : RpcError(kind, message.toStdString()) {}
+    Kind kind() const { return kind_; }
+    bool isTransport() const { return kind_ == Kind::Transport; }
+
+private:
+    Kind kind_;
+};
+
+/// Calls `IVQServer` on a server over one TCP connection. Blocking: it waits in the calling
+/// thread (no event loop needed, but a QCoreApplication must exist). Not thread-safe; use one
+/// client per thread. Every argument is in/out: the server's values are copied back.
+class RpcClient {
+public:
+    RpcClient();
+    ~RpcClient();
+    RpcClient(const RpcClient&) = delete;
+    RpcClient& operator=(const RpcClient&) = delete;
+
+    /// Closes any earlier connection first. Throws RpcError (Transport) on failure.
+    void connectTo(const QString& host, quint16 port, int timeoutMs = 5000);
+    void close();
+    bool isConnected() const;
+
+    /// Longest silence while a request goes out or its response comes in; -1 waits forever.
+    void setCallTimeout(int timeoutMs) { callTimeoutMs_ = timeoutMs; }
+    int callTimeout() const { return callTimeoutMs_; }
+    /// Largest response frame accepted.
+    void setFrameLimit(std::size_t limit) { frameLimit_ = limit; }
+
+    void setData(fleet::Variant& OpZT, fleet::Variant& StrList, fleet::Variant& MS);
+    void getTableid(fleet::Variant& TempFiled, fleet::Variant& TempBZ);
+    /// On success `StrSql` keeps the text sent and *packet receives the rows; otherwise
+    /// `StrSql` is the server's and *packet is emptied. `packet` may be null.
+    void resultData(fleet::Variant& OpZT, fleet::Variant& StrSql, DataPacket* packet);
+
+private:
+    Response call(QStringView method, std::vector<fleet::Variant> args);
+    [[noreturn]] void transportFailure(const QString& what);
+
+    std::unique_ptr<QTcpSocket> socket_;
+    QByteArray buffer_;
+    QString peer_;
+    quint64 nextId_ = 1;
+    int callTimeoutMs_ = 60000;
+    std::size_t frameLimit_ = kDefaultFrameLimit;
+};
+
+} // namespace fleet::rpc

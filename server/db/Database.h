@@ -1,0 +1,79 @@
+#pragma once
+// One database connection of one session (or tool), on SQLite or PostgreSQL.
+// A Database belongs to the thread that opened it, as Qt Sql connections do.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QSqlError;
+struct sqlite3;
+
+namespace fleet::db {
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct ConnectionSettings {
+    Engine engine = Engine::SQLite;
+    QString sqliteFile; // SQLite: the database file (created when missing)
+    QString host;       // PostgreSQL
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;       // plain here; enciphered only in the settings file
+    bool localAuth = false; // the engine's own local authentication, no password
+};
+
+/// A statement or connection failure, carrying the engine's message.
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+/// The engine's own text of a Qt Sql error (Qt's generic wrapper text only when the
+/// engine gave none).
+QString EngineMessage(const QSqlError& error);
+/// Throws DbError with the engine's text of `error`.
+[[noreturn]] void ThrowSqlError(const QSqlError& error);
+
+class Database {
+public:
+    /// Opens a new connection (WAL, foreign keys, busy timeout on SQLite).
+    /// Throws DbError with the engine's message when it cannot.
+    static std::unique_ptr<Database> open(const ConnectionSettings& settings);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Engine engine() const { return engine_; }
+    QSqlDatabase& sql() { return db_; }
+    bool isOpen() const { return db_.isOpen(); }
+
+    /// The signed-in user of the session that owns this connection; procedures read it.
+    /// Empty while nobody is signed in.
+    const QString& userId() const { return userId_; }
+    void setUserId(const QString& userId) { userId_ = userId; }
+
+    /// Runs one statement without parameters or result (DDL, pragmas, transaction control).
+    void execRaw(const QString& sql);
+
+    /// Depth of the transactions opened with `Transaction` (0 = autocommit).
+    int transactionDepth() const { return transactionDepth_; }
+
+    /// The engine handle of an SQLite connection, nullptr on PostgreSQL.
+    sqlite3* sqliteHandle() const;
+
+private:
+    friend class Transaction;
+    Database(QSqlDatabase db, Engine engine, QString connectionName);
+    QSqlDatabase db_;
+    Engine engine_;
+    QString connectionName_;
+    QString userId_;
+    int transactionDepth_ = 0;
+};
+
+} // namespace fleet::db

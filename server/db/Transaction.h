@@ -1,0 +1,42 @@
+#pragma once
+// A scoped transaction: commits on commit(), rolls back in its destructor otherwise.
+// Inside an open transaction of the same Database it becomes a savepoint, on both
+// engines, so a procedure called by another procedure can fail alone.
+
+#include "Database.h"
+
+namespace fleet::db {
+
+class Transaction {
+public:
+    enum class Mode {
+        Write,   // SQLite takes the write lock at once (BEGIN IMMEDIATE): no upgrade deadlock
+        Read,    // a plain deferred transaction
+        ReadOnly // the engine refuses every change (PostgreSQL READ ONLY, SQLite query_only)
+    };
+
+    explicit Transaction(Database& db, Mode mode = Mode::Write);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    /// Makes the work permanent (or part of the enclosing transaction). A read-only
+    /// savepoint is rolled back instead: it changed nothing and must not leave its
+    /// read-only mode to the enclosing transaction.
+    void commit();
+    /// Undoes the work now; the destructor then does nothing.
+    void rollback();
+
+    bool isNested() const { return level_ > 1; }
+    bool isActive() const { return active_; }
+
+private:
+    void finish(bool commit);
+    Database& db_;
+    Mode mode_;
+    int level_;
+    bool active_ = false;
+    bool restoreQueryOnly_ = false; // SQLite: query_only was off before a ReadOnly transaction
+};
+
+} // namespace fleet::db

@@ -1,0 +1,130 @@
+#include "StatementOperations.h"
+
+#include "DataPacketBuilder.h"
+#include "OperationTable.h"
+#include "QkFuction.h"
+#include "ServerTexts.h"
+#include "StatementRunner.h"
+#include "UnDBServer.h"
+
+#include <stdexcept>
+
+namespace fleet::ops {
+
+namespace {
+
+QString Text(const Variant& v) { return QString::fromStdString(v.toText()); }
+Variant WireText(const QString& s) { return Variant(s.toStdString()); }
+
+// Operation 5. A procedure call that answers a refusal status is a refusal, not
+// a success, even though the operation reads no result otherwise.
+void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant&StrList, Variant& MS) {
+    OpZT = Variant(-1);
+    try {
+        db::Statement query(session.database(), Text(StrList));
+        if (query.isCallForm()) {
+            db::ResultSet rows = query.open();
+            if (!rows.isEmpty() && rows.columnCount() > 0 &&
+                ValueText(rows.value(0, 0)).trimmed() == QStringLiteral("-1")) {
+                int messageColumn = rows.columnCount() > 2 ? 2 : rows.columnCount() - 1;
+                MS = WireText(ValueText(rows.value(0, messageColumn)));
+                return;
+            }
+        } else {
+            query.exec();
+        }
+        OpZT = Variant(1);
+        MS = WireText(MsgOperationDone());
+    } catch (const std::exception&) {
+        OpZT = Variant(-1);
+        MS = WireText(MsgOperationFailed());
+    }
+}
+
+// Operation 6: how many rows a select gives (the client asks whether one exists).
+void CountSelectRows(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
+    try {
+        db::Statement query(session.database(), Text(StrList));
+        OpZT = Variant(query.openReadOnly().rowCount());
+        MS = Variant(std::string());
+    } catch (const std::exception&) {
+        OpZT = Variant(-1);
+        MS = WireText(MsgCountFailed());
+    }
+}
+
+void NoEffect(TDBServer&, Variant&, Variant&, Variant&) {}
+
+// Operation 110 reads only OpZT and MS: MS is a table name with an optional condition.
+void CountTableRows(TDBServer& session, Variant& OpZT, Variant&, Variant& MS) {
+    OpZT = Variant(-1);
+    try {
+        db::Statement query(session.database(), QStringLiteral("select Count(*) from ") + Text(MS));
+        db::ResultSet rows = query.openReadOnly();
+        if (rows.isEmpty())
+            throw db::DbError("count answered no row");
+        OpZT = Variant(static_cast<std::int64_t>(rows.value(0, 0).toLongLong()));
+    } catch (const std::exception&) {
+        OpZT = Variant(-1);
+        MS = WireText(MsgStatementFailed());
+    }
+}
+
+// Operations 200 and 201 carry a statement and its values as an encoded list.
+// Only a registered procedure's call form or a read-only statement may run; a
+// refused statement fails the call as a failing one does.
+db::Statement PrepareListStatement(TDBServer& session, const Variant& StrList, bool& stop) {
+    std::vector<std::string> items;
+    DecodeList(items, StrList.toText());
+    if (items.empty())
+        throw std::invalid_argument("the statement list is empty");
+    db::Statement query(session.database(), QString::fromStdString(items[0]));
+    stop = QString::fromStdString(items[0]).trimmed().isEmpty();
+    if (stop)
+        return query;
+    if (!query.isCallForm() && !query.isReadOnly())
+        throw std::invalid_argument("only a procedure call or a read-only statement may run here");
+    for (std::size_t i = 1; i < items.size(); ++i)
+        query.bindPositional(static_cast<int>(i - 1), QVariant(QString::fromStdString(items[i])));
+    return query;
+}
+
+void SelectFirstRow(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
+    OpZT = Variant(-1);
+    bool stop = false;
+    db::Statement query = PrepareListStatement(session, StrList, stop);
+    if (stop)
+        return;
+    db::ResultSet rows = query.isCallForm() ? query.open() : query.openReadOnly();
+    std::vector<std::string> first;
+    for (int c = 0; c < rows.columnCount(); ++c)
+        first.push_back(rows.isEmpty() ? std::string() : ValueText(rows.value(0, c)).toStdString());
+    MS = Variant(EncodeList(first));
+    OpZT = Variant(0);
+}
+
+void ExecuteWithParameters(TDBServer& session, Variant& OpZT, Variant& StrList, Variant&) {
+    OpZT = Variant(-1);
+    bool stop = false;
+    db::Statement query = PrepareListStatement(session, StrList, stop);
+    if (stop)
+        return;
+    if (query.isCallForm())
+        query.exec();
+    else
+        query.openReadOnly();
+    OpZT = Variant(0);
+}
+
+} // namespace
+
+void RegisterStatementOperations() {
+    RegisterOperation(5, ExecuteStatement);
+    RegisterOperation(6, CountSelectRows);
+    RegisterOperation(102, NoEffect);
+    RegisterOperation(110, CountTableRows);
+    RegisterOperation(200, SelectFirstRow);
+    RegisterOperation(201, ExecuteWithParameters);
+}
+
+} // namespace fleet::ops

@@ -1,0 +1,113 @@
+#include "UnDBServer.h"
+
+#include "DataPacketBuilder.h"
+#include "OperationTable.h"
+#include "ServerTexts.h"
+#include "StatementRunner.h"
+#include "TConn.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace fleet::ops {
+
+namespace {
+
+// The operation code of a call; a code that is no number fails the call.
+int OperationCode(const Variant& op) {
+    switch (op.kind()) {
+    case Variant::Kind::Integer:
+        return static_cast<int>(op.integer());
+    case Variant::Kind::Double:
+        if (std::isfinite(op.dbl()))
+            return static_cast<int>(op.dbl());
+        break;
+    case Variant::Kind::Text: {
+        bool ok = false;
+        int code = QString::fromStdString(op.text()).trimmed().toInt(&ok);
+        if (ok)
+            return code;
+        break;
+    }
+    case Variant::Kind::Boolean:
+        return op.boolean() ? 1 : 0;
+    default:
+        break;
+    }
+    throw std::invalid_argument("OpZT is not an operation code: " + op.toText());
+}
+
+} // namespace
+
+TDBServer::TDBServer() { open(TConn::get().ConnectionString); }
+
+TDBServer::TDBServer(const db::ConnectionSettings& settings) { open(settings); }
+
+TDBServer::~TDBServer() = default;
+
+void TDBServer::open(const db::ConnectionSettings& settings) {
+    try {
+        db_ = db::Database::open(settings);
+        TConn::setConnectState(StateConnected());
+    } catch (const std::exception&) {
+        db_.reset();
+        TConn::setConnectState(StateDisconnected());
+    }
+}
+
+bool TDBServer::isConnected() const { return db_ && db_->isOpen(); }
+
+db::Database& TDBServer::database() {
+    if (!db_)
+        throw db::DbError(MsgConnectionDown().toStdString());
+    return *db_;
+}
+
+void TDBServer::signIn(const QString& userId, int manageLevel) {
+    userId_ = userId;
+    manageLevel_ = manageLevel;
+    if (db_)
+        db_->setUserId(userId);
+}
+
+void TDBServer::ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS) {
+    if (!isConnected()) {
+        OpZT = Variant(-1);
+        MS = Variant(MsgConnectionDown().toStdString());
+        return;
+    }
+    const int code = OperationCode(OpZT);
+    if (OperationHandler handler = FindOperationHandler(code)) {
+        handler(*this, OpZT, StrList, MS);
+    } else if (IsKnownOperation(code)) {
+        // A known code whose procedure is not installed fails like a missing procedure.
+        OpZT = Variant(-1);
+        MS = Variant(MsgStatementFailed().toStdString());
+    }
+    // An unknown code answers its arguments as they came.
+}
+
+QString TDBServer::NextTableId(const QString& table, bool flag) {
+    db::Statement query(database(), QStringLiteral("PrTableID_Sel :Field,:ZT"));
+    query.bind(QStringLiteral("Field"), QVariant(table));
+    query.bind(QStringLiteral("ZT"), QVariant(flag));
+    db::ResultSet rows = query.open();
+    if (rows.isEmpty() || rows.columnCount() == 0)
+        throw db::DbError("PrTableID_Sel answered no identifier");
+    return rows.value(0, 0).toString();
+}
+
+void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
+                               std::optional<rpc::DataPacket>& packet) {
+    OpZT = Variant(1);
+    packet.reset();
+    try {
+        db::Statement query(database(), QString::fromStdString(StrSql.toText()));
+        packet = BuildDataPacket(query.openReadOnly());
+    } catch (const std::exception&) {
+        OpZT = Variant(-1);
+        packet.reset();
+    }
+}
+
+} // namespace fleet::ops

@@ -1,0 +1,52 @@
+#pragma once
+// The session object: one per client connection, owning that connection's own
+// database connection, the signed-in user, and the dispatcher of SetData.
+
+#include "DataPacket.h"
+#include "Database.h"
+#include "Variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace fleet::ops {
+
+class TDBServer {
+public:
+    /// Opens the database named by TConn and records the outcome in TConn's state.
+    /// A failure leaves a session without a connection: every SetData then answers
+    /// the connection-down message.
+    TDBServer();
+    explicit TDBServer(const db::ConnectionSettings& settings);
+    ~TDBServer();
+    TDBServer(const TDBServer&) = delete;
+    TDBServer& operator=(const TDBServer&) = delete;
+
+    bool isConnected() const;
+    /// The session's connection; throws db::DbError when there is none.
+    db::Database& database();
+
+    bool isSignedIn() const { return !userId_.isEmpty(); }
+    const QString& userId() const { return userId_; }
+    int manageLevel() const { return manageLevel_; }
+    /// Binds the session to a user for the rest of the connection (login).
+    void signIn(const QString& userId, int manageLevel);
+
+    /// SetData: runs the handler of the operation code in OpZT.
+    void ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS);
+    /// GetTableid: the next identifier of a table; flag true reserves it.
+    QString NextTableId(const QString& table, bool flag);
+    /// ResultData: runs a read-only select and answers its rows as a data packet.
+    void OpenDataPacket(Variant& OpZT, Variant& StrSql, std::optional<rpc::DataPacket>& packet);
+
+private:
+    void open(const db::ConnectionSettings& settings);
+
+    std::unique_ptr<db::Database> db_;
+    QString userId_;
+    int manageLevel_ = 0;
+};
+
+} // namespace fleet::ops

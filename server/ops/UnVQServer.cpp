@@ -1,0 +1,47 @@
+#include "UnVQServer.h"
+
+#include "ServerTexts.h"
+
+#include <stdexcept>
+
+namespace fleet::ops {
+
+TVQServer::TVQServer() : session_(std::make_unique<TDBServer>()) {}
+
+TVQServer::TVQServer(std::unique_ptr<TDBServer> session) : session_(std::move(session)) {}
+
+TVQServer::~TVQServer() = default;
+
+bool TVQServer::IsOpenBeforeSignIn(int code) {
+    return code == 1 || code == 100 || code == 300 || code == 301 || code == 302;
+}
+
+void TVQServer::SetData(Variant& OpZT, Variant& StrList, Variant& MS) {
+    if (!session_->isSignedIn()) {
+        bool ok = false;
+        int code = QString::fromStdString(OpZT.toText()).trimmed().toInt(&ok);
+        if (!ok || !IsOpenBeforeSignIn(code)) {
+            OpZT = Variant(-1);
+            MS = Variant(MsgNotSignedIn().toStdString());
+            return;
+        }
+    }
+    session_->ExecOperation(OpZT, StrList, MS);
+}
+
+void TVQServer::GetTableid(Variant& TempFiled, Variant& TempBZ) {
+    if (!session_->isSignedIn())
+        throw std::runtime_error(MsgNotSignedIn().toStdString());
+    TempFiled = Variant(
+        session_->NextTableId(QString::fromStdString(TempFiled.toText()), TempBZ.toBool())
+            .toStdString());
+}
+
+void TVQServer::ResultData(Variant& OpZT, Variant& StrSql,
+                           std::optional<rpc::DataPacket>& packet) {
+    if (!session_->isSignedIn())
+        throw std::runtime_error(MsgNotSignedIn().toStdString());
+    session_->OpenDataPacket(OpZT, StrSql, packet);
+}
+
+} // namespace fleet::ops

@@ -1,0 +1,34 @@
+#pragma once
+// The remote object of one client connection. It forwards the three remote
+// methods to its session and serves business operations only to a connection
+// that has signed in.
+
+#include "RpcServer.h"
+#include "UnDBServer.h"
+
+#include <memory>
+
+namespace fleet::ops {
+
+class TVQServer : public rpc::IVQServer {
+public:
+    /// A session on the database TConn names.
+    TVQServer();
+    explicit TVQServer(std::unique_ptr<TDBServer> session);
+    ~TVQServer() override;
+
+    void SetData(Variant& OpZT, Variant& StrList, Variant& MS) override;
+    void GetTableid(Variant& TempFiled, Variant& TempBZ) override;
+    void ResultData(Variant& OpZT, Variant& StrSql,
+                    std::optional<rpc::DataPacket>& packet) override;
+
+    TDBServer& session() { return *session_; }
+
+    /// SetData codes a connection may use before it has signed in.
+    static bool IsOpenBeforeSignIn(int code);
+
+private:
+    std::unique_ptr<TDBServer> session_;
+};
+
+} // namespace fleet::ops

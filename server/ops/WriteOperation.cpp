@@ -1,0 +1,59 @@
+#include "WriteOperation.h"
+
+#include "DataPacketBuilder.h"
+#include "ServerTexts.h"
+#include "UnDBServer.h"
+
+namespace fleet::ops {
+
+void BindRecordFields(db::Statement& query, const Record& record) {
+    for (const QString& name : query.parameterNames()) {
+        const FieldDef* field = record.layout().find(name.toStdString());
+        if (!field)
+            continue;
+        Variant value = record.value(*field);
+        switch (value.kind()) {
+        case Variant::Kind::Text:
+            query.bind(name, QVariant(QString::fromStdString(value.text())));
+            break;
+        case Variant::Kind::Integer:
+            query.bind(name, QVariant(static_cast<int>(value.integer())));
+            break;
+        case Variant::Kind::Double:
+            query.bind(name, QVariant(value.dbl()));
+            break;
+        case Variant::Kind::Boolean:
+            query.bind(name, QVariant(value.boolean()));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& OpZT,
+                       Variant& StrList, Variant& MS) {
+    OpZT = Variant(-1);
+    Record record(*op.layout);
+    if (VariantToRecord(StrList, record) == 1) {
+        MS = Variant(MsgBadRecord().toStdString());
+        return;
+    }
+    try {
+        db::Statement query(session.database(), QString::fromUtf8(op.statement));
+        BindRecordFields(query, record);
+        if (op.bindExtra)
+            op.bindExtra(query, record, MS);
+        db::ResultSet rows = query.open();
+        if (rows.isEmpty() || rows.columnCount() < 3)
+            throw db::DbError("the procedure answered no status row");
+        OpZT = Variant(ValueText(rows.value(0, 0)).toStdString());
+        StrList = Variant(ValueText(rows.value(0, 1)).toStdString());
+        MS = Variant(ValueText(rows.value(0, 2)).toStdString());
+    } catch (const std::exception&) {
+        OpZT = Variant(-1);
+        MS = Variant(MsgStatementFailed().toStdString());
+    }
+}
+
+} // namespace fleet::ops

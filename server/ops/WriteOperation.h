@@ -1,0 +1,31 @@
+#pragma once
+// The one mechanism behind every record write: unpack the record carried in
+// StrList, bind the statement's named parameters from the fields of the same
+// name, open it, and hand the procedure's status, key and message back.
+
+#include "StatementRunner.h"
+#include "UnSetData.h"
+#include "Variant.h"
+
+namespace fleet::ops {
+
+class TDBServer;
+
+struct WriteOperation {
+    const RecordLayout* layout; // the record in StrList
+    const char* statement;      // call form with :Name parameters
+    /// Binds what the record does not hold by name (a picture from MS, a text
+    /// converted from a date field ...). Runs after the fields are bound.
+    void (*bindExtra)(db::Statement& query, const Record& record, const Variant& MS) = nullptr;
+};
+
+/// Binds every parameter of the query that names a field of the record, each by
+/// the field's kind: texts as text, integers as integers, doubles, booleans.
+void BindRecordFields(db::Statement& query, const Record& record);
+
+/// Runs one write: OpZT, StrList and MS receive the procedure's three columns as
+/// texts, or -1 with "提交数据错误，请核查！" (nothing run) or "提交数据异常！".
+void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& OpZT,
+                       Variant& StrList, Variant& MS);
+
+} // namespace fleet::ops

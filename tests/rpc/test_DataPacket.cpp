@@ -1,0 +1,134 @@
+// The data packet of `ResultData`: round trip, name lookup, and refusal of bad shapes with a
+// reason instead of a crash.
+
+#include "DataPacket.h"
+
+#include "Frame.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <gtest/gtest.h>
+
+using namespace fleet;
+using namespace fleet::rpc;
+
+namespace {
+
+DataPacket SamplePacket() {
+    DataPacket p;
+    p.columns = {{QStringLiteral("编号"), QStringLiteral("integer")},
+                 {QStringLiteral("车牌号"), QStringLiteral("text")},
+                 {QStringLiteral("CLPH"), QStringLiteral("text")},
+                 {QStringLiteral("YXLC"), QStringLiteral("float")},
+                 {QStringLiteral("IsUse"), QStringLiteral("boolean")},
+                 {QStringLiteral("GZRQ"), QStringLiteral("date")},
+                 {QStringLiteral("LRSJ"), QStringLiteral("datetime")},
+                 {QStringLiteral("ZP"), QStringLiteral("blob")}};
+    p.rows = {
+        {Variant(1), Variant("京A12345"), Variant("A1"), Variant(12345.5), Variant(true),
+         Variant("2026-12-14"), Variant("2026-12-14 08:30:00"), Variant(ByteArray{0, 0xFF, 7})},
+        {Variant(2), Variant::null(), Variant(""), Variant(0.0), Variant(false), Variant::null(),
+         Variant::null(), Variant::null()},
+    };
+    return p;
+}
+
+QByteArray Cbor(const QCborValue& v) {
+    return v.toCbor();
+}
+
+TEST(DataPacket, ComesBackUnchanged) {
+    for (const DataPacket& p : {SamplePacket(), DataPacket{}}) {
+        const QByteArray bytes = EncodeDataPacket(p);
+        DataPacket back;
+        QString error;
+        ASSERT_TRUE(DecodeDataPacket(AsBytes(bytes), back, &error)) << error.toStdString();
+        EXPECT_EQ(back, p);
+    }
+}
+
+TEST(DataPacket, WritesTheMapOfTheProtocol) {
+    DataPacket p;
+    p.columns = {{QStringLiteral("编号"), QStringLiteral("integer")}};
+    p.rows = {{Variant(7)}};
+    const QCborMap expected{
+        {QStringLiteral("columns"),
+         QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("编号")},
+                             {QStringLiteral("type"), QStringLiteral("integer")}}}},
+        {QStringLiteral("rows"), QCborArray{QCborArray{7}}}};
+    EXPECT_EQ(EncodeDataPacket(p), Cbor(expected));
+}
+
+TEST(DataPacket, ColumnIndexIgnoresAsciiCaseOnly) {
+    DataPacket p = SamplePacket();
+    p.columns.push_back({QStringLiteral("Äpfel"), QStringLiteral("text")});
+    EXPECT_EQ(p.columnIndex(u"clph"), 2);
+    EXPECT_EQ(p.columnIndex(u"isUSE"), 4);
+    EXPECT_EQ(p.columnIndex(u"车牌号"), 1);
+    EXPECT_EQ(p.columnIndex(u"äpfel"), -1);
+    EXPECT_EQ(p.columnIndex(u"CLP"), -1);
+}
+
+TEST(DataPacket, RefusesBadShapesWithAReason) {
+    const QCborMap goodColumn{{QStringLiteral("name"), QStringLiteral("A")},
+                              {QStringLiteral("type"), QStringLiteral("integer")}};
+    auto packet = [&](QCborValue columns, QCborValue rows) {
+        return QCborMap{{QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}};
+    };
+    const struct {
+        const char* what;
+        QCborValue value;
+    } cases[] = {
+        {"not a map", QCborArray{}},
+        {"no rows", QCborMap{{QStringLiteral("columns"), QCborArray{}}}},
+        {"no columns", QCborMap{{QStringLiteral("rows"), QCborArray{}}}},
+        {"unknown key",
+         [&] {
+             QCborMap m = packet(QCborArray{}, QCborArray{});
+             m.insert(QStringLiteral("extra"), 1);
+             return QCborValue(m);
+         }()},
+        {"row too short", packet(QCborArray{goodColumn, goodColumn}, QCborArray{QCborArray{1}})},
+        {"row too long", packet(QCborArray{goodColumn}, QCborArray{QCborArray{1, 2}})},
+        {"row not an array", packet(QCborArray{goodColumn}, QCborArray{1})},
+        {"array as a value", packet(QCborArray{goodColumn}, QCborArray{QCborArray{QCborArray{}}})},
+        {"undefined as a value",
+         packet(QCborArray{goodColumn}, QCborArray{QCborArray{QCborValue()}})},
+        {"map as a value", packet(QCborArray{goodColumn}, QCborArray{QCborArray{QCborMap{}}})},
+        {"unknown column type",
+         packet(QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("A")},
+                                    {QStringLiteral("type"), QStringLiteral("money")}}},
+                QCborArray{})},
+        {"column without type",
+         packet(QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("A")}}}, QCborArray{})},
+        {"column name not text",
+         packet(QCborArray{QCborMap{{QStringLiteral("name"), 5},
+                                    {QStringLiteral("type"), QStringLiteral("text")}}},
+                QCborArray{})},
+        {"columns not an array", packet(goodColumn, QCborArray{})},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = Cbor(c.value);
+        DataPacket p;
+        QString error;
+        EXPECT_FALSE(DecodeDataPacket(AsBytes(bytes), p, &error)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    // A duplicated key, which QCborMap cannot hold: {"columns": [], "rows": [], "rows": []}.
+    const QByteArray duplicate =
+        QByteArray::fromHex("a367636f6c756d6e738064726f77738064726f777380");
+    DataPacket p;
+    EXPECT_FALSE(DecodeDataPacket(AsBytes(duplicate), p));
+}
+
+TEST(DataPacket, ValidateNamesTheFaultBeforeSending) {
+    DataPacket p = SamplePacket();
+    EXPECT_TRUE(p.validate().isEmpty());
+    p.rows[1].pop_back();
+    EXPECT_FALSE(p.validate().isEmpty());
+    p = SamplePacket();
+    p.rows[0][0] = Variant(VariantArray{});
+    EXPECT_FALSE(p.validate().isEmpty());
+}
+
+} // namespace
