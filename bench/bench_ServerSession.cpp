@@ -5,7 +5,7 @@
 //    call form, procedure in its transaction, status row) against the bare insert
 //    in its own transaction.
 // SQLite by default; PostgreSQL when FLEET_TEST_PG names a server
-// ("host=... port=... user=...").
+// ("host=... port=... user=..."). An argument "resultdata" or "write" runs one part.
 
 #include "DataPacket.h"
 #include "Procedures.h"
@@ -191,8 +191,11 @@ int main(int argc, char** argv) {
         auto db = db::Database::open(settings);
         ops::TDBServer session(settings);
         session.signIn(QStringLiteral("1000"), 1);
-        ResultDataBench(*db, session);
-        WriteBench(*db, session);
+        const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+        if (only.isEmpty() || only == QLatin1String("resultdata"))
+            ResultDataBench(*db, session);
+        if (only.isEmpty() || only == QLatin1String("write"))
+            WriteBench(*db, session);
     }
     if (!createdPg.isEmpty()) {
         db::ConnectionSettings admin = settings;

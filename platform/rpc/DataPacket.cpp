@@ -130,7 +130,7 @@ QString DataPacket::validate() const {
     return {};
 }
 
-void WriteDataPacket(QCborStreamWriter& out, const DataPacket& packet) {
+void WriteDataPacket(CborWriter& out, const DataPacket& packet) {
     out.startMap(2);
     out.append(QLatin1String("columns"));
     out.startArray(packet.columns.size());
@@ -185,7 +185,7 @@ bool ReadDataPacket(CborReader& in, DataPacket& out, int depth) {
 
 QByteArray EncodeDataPacket(const DataPacket& packet) {
     QByteArray bytes;
-    QCborStreamWriter writer(&bytes);
+    CborWriter writer(&bytes);
     WriteDataPacket(writer, packet);
     return bytes;
 }

@@ -42,7 +42,7 @@ struct DataPacket {
     bool operator==(const DataPacket&) const = default;
 };
 
-void WriteDataPacket(QCborStreamWriter& out, const DataPacket& packet);
+void WriteDataPacket(CborWriter& out, const DataPacket& packet);
 /// Reads the current item as a packet and validates it; on failure the reader holds why.
 bool ReadDataPacket(CborReader& in, DataPacket& out, int depth = kMaxNesting);
 

@@ -115,7 +115,7 @@ const MethodInfo* FindMethod(QStringView name) {
 
 QByteArray EncodeRequest(const Request& request) {
     QByteArray bytes;
-    QCborStreamWriter w(&bytes);
+    CborWriter w(&bytes);
     w.startArray(3);
     w.append(request.id);
     w.append(QStringView(request.method));
@@ -140,7 +140,7 @@ DecodeResult DecodeRequest(std::span<const std::uint8_t> payload, Request& out) 
 
 QByteArray EncodeResponse(const Response& response) {
     QByteArray bytes;
-    QCborStreamWriter w(&bytes);
+    CborWriter w(&bytes);
     w.startArray(3);
     w.append(response.id);
     if (response.status == Response::Error) {

@@ -1,5 +1,7 @@
 #include "VariantCbor.h"
 
+#include <cstring>
+
 #include <QCborArray>
 
 #include <algorithm>
@@ -193,11 +195,11 @@ bool CheckPayload(std::span<const std::uint8_t> payload, QString* error) {
 
 // ---- writing ----
 
-void WriteVariant(QCborStreamWriter& out, const fleet::Variant& value) {
+void WriteVariant(CborWriter& out, const fleet::Variant& value) {
     using Kind = fleet::Variant::Kind;
     switch (value.kind()) {
     case Kind::Empty:
-        out.append(QCborSimpleType::Undefined);
+        out.appendUndefined();
         break;
     case Kind::Null:
         out.append(nullptr);
@@ -238,7 +240,7 @@ void WriteVariant(QCborStreamWriter& out, const fleet::Variant& value) {
 
 QByteArray EncodeVariant(const fleet::Variant& value) {
     QByteArray bytes;
-    QCborStreamWriter writer(&bytes);
+    CborWriter writer(&bytes);
     WriteVariant(writer, value);
     return bytes;
 }
@@ -374,35 +376,89 @@ bool CborToVariant(const QCborValue& value, fleet::Variant& out, QString* error)
     return false;
 }
 
+// ---- writing ----
+
+void CborWriter::head(unsigned major, quint64 value) {
+    const char m = static_cast<char>(major << 5);
+    if (value < 24) {
+        out_->append(char(m | char(value)));
+        return;
+    }
+    char buf[9];
+    int n;
+    if (value <= 0xFF) {
+        buf[0] = char(m | 24);
+        n = 1;
+    } else if (value <= 0xFFFF) {
+        buf[0] = char(m | 25);
+        n = 2;
+    } else if (value <= 0xFFFFFFFFu) {
+        buf[0] = char(m | 26);
+        n = 4;
+    } else {
+        buf[0] = char(m | 27);
+        n = 8;
+    }
+    for (int i = 0; i < n; ++i)
+        buf[1 + i] = char(value >> (8 * (n - 1 - i)));
+    out_->append(buf, n + 1);
+}
+
+void CborWriter::append(double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char buf[9];
+    buf[0] = char(0xFB);
+    for (int i = 0; i < 8; ++i)
+        buf[1 + i] = char(bits >> (8 * (7 - i)));
+    out_->append(buf, 9);
+}
+
+void CborWriter::append(QStringView text) {
+    const QByteArray utf8 = text.toUtf8();
+    appendTextString(utf8.constData(), utf8.size());
+}
+
 // ---- UTF-8 ----
 
 bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
+        // Runs of ASCII eight bytes at a time: most texts are mostly ASCII.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p == end) break;
         const unsigned c = *p;
         if (c < 0x80) {
             ++p;
             continue;
         }
+        // Lead bytes and the ranges of their first continuation byte (RFC 3629), which
+        // excludes overlong forms, surrogates and code points above U+10FFFF.
         int follow;
-        std::uint32_t cp;
-        std::uint32_t least;
-        if ((c & 0xE0) == 0xC0) {
-            follow = 1, cp = c & 0x1F, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            follow = 2, cp = c & 0x0F, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            follow = 3, cp = c & 0x07, least = 0x10000;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
         } else {
             return false;
         }
         if (end - p <= follow) return false;
-        for (int i = 1; i <= follow; ++i) {
+        if (p[1] < low || p[1] > high) return false;
+        for (int i = 2; i <= follow; ++i)
             if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         p += follow + 1;
     }
     return true;

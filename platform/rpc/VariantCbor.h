@@ -66,13 +66,50 @@ private:
     std::size_t itemsLeft_ = SIZE_MAX;
 };
 
+/// The CBOR encoder of the protocol: definite lengths and the shortest heads, written
+/// straight into a byte array. It writes the same bytes as QCborStreamWriter for the
+/// items the protocol uses, without a device between it and the array.
+class CborWriter {
+public:
+    explicit CborWriter(QByteArray* out) : out_(out) {}
+    void startArray(quint64 count) { head(4, count); }
+    void startMap(quint64 count) { head(5, count); }
+    void endArray() {}
+    void endMap() {}
+    void append(quint64 value) { head(0, value); }
+    void append(qint64 value) {
+        if (value >= 0)
+            head(0, static_cast<quint64>(value));
+        else
+            head(1, static_cast<quint64>(-1 - value));
+    }
+    void append(double value);
+    void append(bool value) { out_->append(char(value ? 0xF5 : 0xF4)); }
+    void append(std::nullptr_t) { out_->append(char(0xF6)); }
+    void appendUndefined() { out_->append(char(0xF7)); }
+    void append(QLatin1String text) { appendTextString(text.data(), text.size()); }
+    void append(QStringView text);
+    void appendTextString(const char* utf8, qsizetype size) {
+        head(3, static_cast<quint64>(size));
+        out_->append(utf8, size);
+    }
+    void appendByteString(const char* data, qsizetype size) {
+        head(2, static_cast<quint64>(size));
+        out_->append(data, size);
+    }
+
+private:
+    void head(unsigned major, quint64 value);
+    QByteArray* out_;
+};
+
 /// Whether `payload` is exactly one well-formed CBOR item (valid UTF-8 texts, at most
 /// kMaxNesting containers deep) with nothing after it. Says nothing about its shape.
 bool CheckPayload(std::span<const std::uint8_t> payload, QString* error = nullptr);
 
 /// Appends one variant. A text that is not valid UTF-8 goes out with U+FFFD in place of the
 /// bad bytes: the receiver would refuse the whole frame otherwise.
-void WriteVariant(QCborStreamWriter& out, const fleet::Variant& value);
+void WriteVariant(CborWriter& out, const fleet::Variant& value);
 
 /// Reads the current item as a variant (half and single floats become doubles). Maps, tags,
 /// simple values other than false/true/null/undefined, integers outside the 64-bit signed

@@ -385,6 +385,17 @@ ResultSet Statement::openReadOnly() {
     return runSql(true, nullptr);
 }
 
+void Statement::openReadOnly(RowSink& sink) {
+    if (callForm_) {
+        const ResultSet rows = runProcedure(true);
+        sink.columns(rows.columns);
+        for (const QVariantList& row : rows.rows)
+            sink.row(row);
+        return;
+    }
+    runSql(true, nullptr, &sink);
+}
+
 ResultSet Statement::runProcedure(bool readOnly) {
     const ProcedureInfo* procedure = FindProcedure(callForm_->procedure);
     if (!procedure) throw DbError(QStringLiteral("procedure %1 not found").arg(text_));
@@ -397,7 +408,7 @@ ResultSet Statement::runProcedure(bool readOnly) {
     return RunProcedure(db_, *procedure, std::move(values), std::move(names), readOnly);
 }
 
-ResultSet Statement::runSql(bool readOnly, int* affected) {
+ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
     const Engine engine = db_.engine();
     const QStringList statements = SplitStatements(RewriteSql(text_, engine));
     if (statements.isEmpty()) throw DbError(QStringLiteral("empty statement"));
@@ -450,14 +461,26 @@ ResultSet Statement::runSql(bool readOnly, int* affected) {
             const QSqlRecord record = q.record();
             for (int c = 0; c < record.count(); ++c)
                 result.columns.push_back({record.fieldName(c), record.field(c).metaType()});
-            while (q.next()) {
+            RestoreSpelling(result, statement);
+            if (sink) {
+                sink->columns(result.columns);
                 QVariantList row;
                 row.reserve(record.count());
-                for (int c = 0; c < record.count(); ++c)
-                    row.append(q.value(c));
-                result.rows.push_back(std::move(row));
+                while (q.next()) {
+                    row.clear();
+                    for (int c = 0; c < record.count(); ++c)
+                        row.append(q.value(c));
+                    sink->row(row);
+                }
+            } else {
+                while (q.next()) {
+                    QVariantList row;
+                    row.reserve(record.count());
+                    for (int c = 0; c < record.count(); ++c)
+                        row.append(q.value(c));
+                    result.rows.push_back(std::move(row));
+                }
             }
-            RestoreSpelling(result, statement);
         }
         if (savepoint) savepoint->commit();
     }

@@ -49,6 +49,16 @@ public:
     void addRow(QVariantList values);
 };
 
+/// Receives a result as it is read, so a caller can convert the values without a
+/// second copy of the whole result (the data packet of a large list).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const std::vector<Column>& columns) = 0;
+    /// One row; the values are only valid during the call.
+    virtual void row(const QVariantList& values) = 0;
+};
+
 /// One argument of a call-form text: a `:Name` parameter or a literal value.
 struct CallArgument {
     QString name;   // parameter name without ':'; empty for a literal
@@ -115,9 +125,11 @@ public:
     /// As `open`, refusing anything that would change data: SQLite checks the
     /// prepared statements, PostgreSQL runs the text in a READ ONLY transaction.
     ResultSet openReadOnly();
+    /// As `openReadOnly`, handing the rows to `sink` as they are read.
+    void openReadOnly(RowSink& sink);
 
 private:
-    ResultSet runSql(bool readOnly, int* affected);
+    ResultSet runSql(bool readOnly, int* affected, RowSink* sink = nullptr);
     ResultSet runProcedure(bool readOnly);
     QVariant boundValue(const QString& name) const;
 

@@ -35,19 +35,6 @@ QString ColumnType(QMetaType type) {
     }
 }
 
-// A column whose type the engine did not say takes the type of its first value.
-QMetaType EffectiveType(const db::ResultSet& rows, int column) {
-    QMetaType type = rows.columns[static_cast<std::size_t>(column)].type;
-    if (type.isValid())
-        return type;
-    for (const QVariantList& row : rows.rows) {
-        const QVariant& v = row.value(column);
-        if (!v.isNull())
-            return v.metaType();
-    }
-    return QMetaType::fromType<QString>();
-}
-
 } // namespace
 
 Variant ToWireValue(const QVariant& value) {
@@ -99,39 +86,50 @@ QString ValueText(const QVariant& value) {
     }
 }
 
-rpc::DataPacket BuildDataPacket(const db::ResultSet& rows) {
-    rpc::DataPacket packet;
-    packet.columns.reserve(rows.columns.size());
-    std::vector<QString> types;
-    for (int c = 0; c < rows.columnCount(); ++c) {
-        QString type = ColumnType(EffectiveType(rows, c));
-        packet.columns.push_back({rows.columns[static_cast<std::size_t>(c)].name, type});
-        types.push_back(type);
+void DataPacketSink::columns(const std::vector<db::Column>& columns) {
+    packet_.columns.clear();
+    typeKnown_.clear();
+    for (const db::Column& c : columns) {
+        packet_.columns.push_back({c.name, ColumnType(c.type.isValid() ? c.type
+                                                                      : QMetaType::fromType<QString>())});
+        typeKnown_.push_back(c.type.isValid());
     }
-    packet.rows.reserve(rows.rows.size());
-    for (const QVariantList& row : rows.rows) {
-        std::vector<Variant> values;
-        values.reserve(types.size());
-        for (int c = 0; c < rows.columnCount(); ++c) {
-            Variant v = ToWireValue(row.value(c));
-            // Keep each column to its declared type: numeric texts from the
-            // driver become numbers, anything else in a typed column stays text.
-            const QString& type = types[static_cast<std::size_t>(c)];
-            bool ok = false;
-            if (v.isText() && type == rpc::kColumnFloat) {
-                double d = row.value(c).toDouble(&ok);
-                if (ok)
-                    v = Variant(d);
-            } else if (v.isText() && type == rpc::kColumnInteger) {
-                qlonglong n = row.value(c).toLongLong(&ok);
-                if (ok)
-                    v = Variant(static_cast<std::int64_t>(n));
-            }
-            values.push_back(std::move(v));
+}
+
+void DataPacketSink::row(const QVariantList& values) {
+    std::vector<Variant> out;
+    out.reserve(packet_.columns.size());
+    for (std::size_t c = 0; c < packet_.columns.size(); ++c) {
+        const QVariant& value = values.at(static_cast<qsizetype>(c));
+        if (!typeKnown_[c] && !value.isNull()) {
+            packet_.columns[c].type = ColumnType(value.metaType());
+            typeKnown_[c] = true;
         }
-        packet.rows.push_back(std::move(values));
+        Variant v = ToWireValue(value);
+        // Keep each column to its type: numeric texts from the driver become
+        // numbers; anything else stays text.
+        const QString& type = packet_.columns[c].type;
+        bool ok = false;
+        if (v.isText() && type == rpc::kColumnFloat) {
+            double d = value.toDouble(&ok);
+            if (ok)
+                v = Variant(d);
+        } else if (v.isText() && type == rpc::kColumnInteger) {
+            qlonglong n = value.toLongLong(&ok);
+            if (ok)
+                v = Variant(static_cast<std::int64_t>(n));
+        }
+        out.push_back(std::move(v));
     }
-    return packet;
+    packet_.rows.push_back(std::move(out));
+}
+
+rpc::DataPacket BuildDataPacket(const db::ResultSet& rows) {
+    DataPacketSink sink;
+    sink.columns(rows.columns);
+    for (const QVariantList& row : rows.rows)
+        sink.row(row);
+    return sink.take();
 }
 
 } // namespace fleet::ops

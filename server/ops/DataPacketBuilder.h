@@ -14,6 +14,19 @@ namespace fleet::ops {
 Variant ToWireValue(const QVariant& value);
 /// A database value as text, as a client reads a column "as text" (null = "").
 QString ValueText(const QVariant& value);
+/// Builds a data packet from rows as they are read. A column whose type the
+/// engine did not say takes the type of its first value that is not null.
+class DataPacketSink : public db::RowSink {
+public:
+    void columns(const std::vector<db::Column>& columns) override;
+    void row(const QVariantList& values) override;
+    rpc::DataPacket take() { return std::move(packet_); }
+
+private:
+    rpc::DataPacket packet_;
+    std::vector<bool> typeKnown_;
+};
+
 /// All rows of a result with its column names and types.
 rpc::DataPacket BuildDataPacket(const db::ResultSet& rows);
 

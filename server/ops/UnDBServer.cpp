@@ -103,7 +103,9 @@ void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
     packet.reset();
     try {
         db::Statement query(database(), QString::fromStdString(StrSql.toText()));
-        packet = BuildDataPacket(query.openReadOnly());
+        DataPacketSink sink;
+        query.openReadOnly(sink);
+        packet = sink.take();
     } catch (const std::exception&) {
         OpZT = Variant(-1);
         packet.reset();

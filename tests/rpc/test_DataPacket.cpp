@@ -33,6 +33,14 @@ DataPacket SamplePacket() {
     return p;
 }
 
+// An array holding one array. Braces cannot say it: a braced list of one QCborArray
+// copies that array under some compilers instead of nesting it.
+QCborArray OneRow(const QCborArray& row) {
+    QCborArray rows;
+    rows.append(row);
+    return rows;
+}
+
 QByteArray Cbor(const QCborValue& v) {
     return v.toCbor();
 }
@@ -55,7 +63,7 @@ TEST(DataPacket, WritesTheMapOfTheProtocol) {
         {QStringLiteral("columns"),
          QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("编号")},
                              {QStringLiteral("type"), QStringLiteral("integer")}}}},
-        {QStringLiteral("rows"), QCborArray{QCborArray{7}}}};
+        {QStringLiteral("rows"), OneRow(QCborArray{7})}};
     EXPECT_EQ(EncodeDataPacket(p), Cbor(expected));
 }
 
@@ -88,13 +96,13 @@ TEST(DataPacket, RefusesBadShapesWithAReason) {
              m.insert(QStringLiteral("extra"), 1);
              return QCborValue(m);
          }()},
-        {"row too short", packet(QCborArray{goodColumn, goodColumn}, QCborArray{QCborArray{1}})},
-        {"row too long", packet(QCborArray{goodColumn}, QCborArray{QCborArray{1, 2}})},
+        {"row too short", packet(QCborArray{goodColumn, goodColumn}, OneRow(QCborArray{1}))},
+        {"row too long", packet(QCborArray{goodColumn}, OneRow(QCborArray{1, 2}))},
         {"row not an array", packet(QCborArray{goodColumn}, QCborArray{1})},
-        {"array as a value", packet(QCborArray{goodColumn}, QCborArray{QCborArray{QCborArray{}}})},
+        {"array as a value", packet(QCborArray{goodColumn}, OneRow(OneRow(QCborArray{})))},
         {"undefined as a value",
-         packet(QCborArray{goodColumn}, QCborArray{QCborArray{QCborValue()}})},
-        {"map as a value", packet(QCborArray{goodColumn}, QCborArray{QCborArray{QCborMap{}}})},
+         packet(QCborArray{goodColumn}, OneRow(QCborArray{QCborValue()}))},
+        {"map as a value", packet(QCborArray{goodColumn}, OneRow(QCborArray{QCborMap{}}))},
         {"unknown column type",
          packet(QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("A")},
                                     {QStringLiteral("type"), QStringLiteral("money")}}},
