@@ -27,6 +27,13 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
+namespace fleet::db {
+/// Test names and messages say the engine's name, not its bytes.
+inline void PrintTo(Engine engine, std::ostream* os) {
+    *os << (engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+}
+} // namespace fleet::db
+
 namespace fleet::db::test {
 
 /// Qt Sql loads its drivers through the application object.
