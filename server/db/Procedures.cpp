@@ -1,6 +1,11 @@
 #include "Procedures.h"
 
+#include "ProcMasterData.h"
+
 #include "Dialect.h"
+#include "ProcAuthority.h"
+#include "ProcSession.h"
+#include "ProcSystem.h"
 #include "ProcTableId.h"
 #include "Transaction.h"
 
@@ -44,7 +49,13 @@ Registry& TheRegistry() {
 /// linking the static library never drops them.
 void EnsureCoreProcedures() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterTableIdProcedures(); });
+    std::call_once(once, [] {
+        RegisterTableIdProcedures();
+        RegisterSessionProcedures();
+        RegisterAuthorityProcedures();
+        RegisterSystemProcedures();
+        RegisterMasterDataProcedures();
+    });
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "OperationTable.h"
 
+#include "AuthorityOperations.h"
+#include "MasterDataOperations.h"
+#include "SessionOperations.h"
 #include "StatementOperations.h"
+#include "SystemOperations.h"
 
 #include <algorithm>
 #include <map>
@@ -77,6 +81,12 @@ std::map<int, OperationHandler>& Handlers() {
 // initialisation surviving the static library's linking.
 void InstallHandlers() {
     RegisterStatementOperations();
+    RegisterSessionOperations();
+    RegisterAuthorityOperations();
+    RegisterSystemOperations();
+    RegisterMasterDataOperations();
+    // Last: wraps the administration handlers registered above in the authority check.
+    GuardAdministrationOperations(Handlers());
 }
 
 } // namespace
