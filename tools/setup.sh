@@ -9,8 +9,17 @@ fleet_install_deps
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEET_FUZZ=OFF
 cmake --build build
 
-# The main job. Until the server and client programs exist it reports what was built.
+# The main job: the application server on the embedded database (created with its
+# schema and the administrator "admin", empty password, on the first start), in the
+# foreground; Ctrl+C stops it.
+home="${FLEETSERVER_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/fleetserver}"
+args=(--home "$home")
+if [[ -n "${FLEET_PORT:-}" ]]; then
+  args+=(--port "$FLEET_PORT")
+elif ((EUID != 0)); then
+  # The default port 211 is privileged; an ordinary user's server takes 2110.
+  args+=(--port 2110)
+fi
 echo
-echo "Built in $(pwd)/build:"
-find build -path build/CMakeFiles -prune -o -type f \( -name '*.a' -o -perm -u+x \) -newer CMakeLists.txt -print \
-  | grep -v CMakeFiles | sort | sed 's/^/  /'
+echo "Starting fleetserver, home folder $home; it prints the ports it listens on. Ctrl+C stops it."
+exec build/server/host/fleetserver "${args[@]}"

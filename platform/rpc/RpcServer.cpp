@@ -4,8 +4,10 @@
 #include <QScopedValueRollback>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 namespace fleet::rpc {
@@ -21,6 +23,10 @@ constexpr qint64 kReadSlice = qint64{1} << 20;
 constexpr qint64 kWriteBacklog = qint64{4} << 20;
 
 using Args = std::vector<fleet::Variant>;
+
+// Connection ids are unique across all listeners of the process, so that one list can hold
+// the connections of every port.
+std::atomic<quint64> gLastConnectionId{0};
 
 /// The dispatch table: how each method's arguments reach the session.
 struct Route {
@@ -43,35 +49,6 @@ Response ErrorResponse(quint64 id, const QString& message) {
     r.status = Response::Error;
     r.error = message;
     return r;
-}
-
-void StartConnection(QThread* thread, qintptr descriptor, const RpcServer::SessionFactory& factory,
-                     std::size_t frameLimit) {
-    auto socket = std::make_unique<QTcpSocket>();
-    if (!socket->setSocketDescriptor(descriptor)) {
-        qCWarning(lcRpc) << "cannot take over an accepted connection:" << socket->errorString();
-        ::close(static_cast<int>(descriptor));
-        thread->quit();
-        return;
-    }
-    std::unique_ptr<IVQServer> session;
-    try {
-        session = factory();
-    } catch (const std::exception& e) {
-        qCWarning(lcRpc) << "cannot create a session:" << e.what();
-    }
-    if (!session) {
-        thread->quit(); // the socket goes with this scope
-        return;
-    }
-    auto* connection = new RpcConnection(socket.release(), std::move(session), frameLimit);
-    QObject::connect(connection, &RpcConnection::closed, thread, &QThread::quit,
-                     Qt::DirectConnection);
-    // Deleted on its own thread as that thread ends, with its socket and session, so that all
-    // of it is gone once wait() on the thread returns.
-    QObject::connect(
-        thread, &QThread::finished, thread, [connection] { delete connection; },
-        Qt::DirectConnection);
 }
 
 } // namespace
@@ -118,6 +95,8 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::unique_ptr<IVQServer> sess
     peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
     socket_->setReadBufferSize(kReadSlice);
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A client whose machine vanished without a word is found out by the kernel in time.
+    socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &RpcConnection::processInput);
     connect(socket_, &QTcpSocket::bytesWritten, this, &RpcConnection::processInput);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
@@ -138,6 +117,30 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::unique_ptr<IVQServer> sess
 }
 
 RpcConnection::~RpcConnection() = default;
+
+void RpcConnection::setIdleTimeout(std::chrono::milliseconds limit) {
+    idleLimit_ = limit;
+    if (limit.count() <= 0) {
+        delete idleTimer_;
+        idleTimer_ = nullptr;
+        return;
+    }
+    if (!idleTimer_) {
+        idleTimer_ = new QTimer(this);
+        idleTimer_->setSingleShot(true);
+        idleTimer_->setTimerType(Qt::CoarseTimer);
+        connect(idleTimer_, &QTimer::timeout, this, [this] {
+            qCInfo(lcRpc).noquote() << "closing the connection from" << peer_ << "- silent for"
+                                    << idleLimit_.count() / 1000 << "s";
+            close();
+        });
+    }
+    restartIdleTimer();
+}
+
+void RpcConnection::restartIdleTimer() {
+    if (idleTimer_ && !closed_) idleTimer_->start(idleLimit_);
+}
 
 void RpcConnection::close() {
     if (closed_) return;
@@ -171,7 +174,11 @@ void RpcConnection::processInput() {
             return;
         }
         if (frame.status == FrameResult::Complete) {
+            // The last activity is taken before and after the request, so that a long
+            // request never counts as silence.
+            if (idleTimer_) idleTimer_->stop();
             serve(frame.payload);
+            restartIdleTimer();
             done += frame.consumed;
             continue;
         }
@@ -204,6 +211,18 @@ void RpcConnection::serve(std::span<const std::uint8_t> payload) {
 
 // ---- RpcServer ----
 
+/// One connection thread: it serves one connection at a time and, kept in the cache,
+/// waits in its event loop for the next.
+struct RpcServer::Worker {
+    QThread thread;
+    QObject anchor; // lives in `thread`: the context of the work posted to it
+    // Guarded by the server's mutex_:
+    quint64 connectionId = 0;            // 0 while idle
+    qintptr pendingDescriptor = -1;      // accepted, not yet taken over by the thread
+    RpcConnection* connection = nullptr; // owned; set and deleted on `thread`
+    ConnectionInfo info;
+};
+
 RpcServer::RpcServer(SessionFactory factory, QObject* parent)
     : QTcpServer(parent), factory_(std::move(factory)) {}
 
@@ -211,65 +230,208 @@ RpcServer::~RpcServer() {
     close();
 }
 
-void RpcServer::incomingConnection(qintptr socketDescriptor) {
-    auto* thread = new QThread;
-    const quint64 id = ++lastId_;
-    thread->setObjectName(QStringLiteral("rpc-connection-%1").arg(id));
-    connect(
-        thread, &QThread::started, thread,
-        [thread, socketDescriptor, factory = factory_, limit = frameLimit_] {
-            StartConnection(thread, socketDescriptor, factory, limit);
-        },
-        Qt::DirectConnection);
-    connect(
-        thread, &QThread::finished, this, [this, id] { reap(id); }, Qt::QueuedConnection);
+void RpcServer::setThreadCacheSize(int size) {
     {
         QMutexLocker lock(&mutex_);
-        workers_.push_back({id, thread});
+        threadCacheSize_ = std::max(0, size);
     }
-    thread->start();
+    trimIdleThreads();
 }
 
-void RpcServer::reap(quint64 id) {
-    // Runs on the server's thread, as close() does, so the entry cannot vanish in between.
-    const auto find = [this, id] {
-        return std::find_if(workers_.begin(), workers_.end(),
-                            [id](const Worker& w) { return w.id == id; });
+int RpcServer::threadCacheSize() const {
+    QMutexLocker lock(&mutex_);
+    return threadCacheSize_;
+}
+
+void RpcServer::incomingConnection(qintptr socketDescriptor) {
+    const quint64 id = ++gLastConnectionId;
+    Worker* worker = nullptr;
+    bool fresh = false;
+    {
+        QMutexLocker lock(&mutex_);
+        for (const auto& w : workers_)
+            if (w->connectionId == 0) {
+                worker = w.get();
+                break;
+            }
+        if (!worker) {
+            workers_.push_back(std::make_unique<Worker>());
+            worker = workers_.back().get();
+            fresh = true;
+        }
+        worker->connectionId = id;
+        worker->pendingDescriptor = socketDescriptor;
+    }
+    if (fresh) {
+        worker->thread.setObjectName(QStringLiteral("rpc-connection"));
+        worker->anchor.moveToThread(&worker->thread);
+        // Whatever is left when the thread ends (the server closing) goes on that thread.
+        connect(
+            &worker->thread, &QThread::finished, &worker->thread,
+            [this, worker] { endConnection(*worker); }, Qt::DirectConnection);
+        worker->thread.start();
+    }
+    QMetaObject::invokeMethod(
+        &worker->anchor,
+        [this, worker, id, socketDescriptor, factory = factory_, limit = frameLimit_,
+         timeout = idleTimeout_] { serve(*worker, id, socketDescriptor, factory, limit, timeout); },
+        Qt::QueuedConnection);
+}
+
+void RpcServer::serve(Worker& worker, quint64 id, qintptr descriptor, const SessionFactory& factory,
+                      std::size_t frameLimit, std::chrono::milliseconds idleTimeout) {
+    {
+        QMutexLocker lock(&mutex_);
+        worker.pendingDescriptor = -1;
+    }
+    const auto giveUp = [&] {
+        QMutexLocker lock(&mutex_);
+        worker.connectionId = 0;
     };
-    QThread* thread = nullptr;
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->setSocketDescriptor(descriptor)) {
+        qCWarning(lcRpc) << "cannot take over an accepted connection:" << socket->errorString();
+        ::close(static_cast<int>(descriptor));
+        giveUp();
+        QMetaObject::invokeMethod(this, &RpcServer::trimIdleThreads, Qt::QueuedConnection);
+        return;
+    }
+    ConnectionInfo info;
+    info.id = id;
+    info.localPort = socket->localPort();
+    info.peerAddress = socket->peerAddress();
+    info.peerPort = socket->peerPort();
+    info.connectedAt = QDateTime::currentDateTime();
+
+    std::unique_ptr<IVQServer> session;
+    try {
+        session = factory();
+    } catch (const std::exception& e) {
+        qCWarning(lcRpc) << "cannot create a session:" << e.what();
+    }
+    if (!session) {
+        socket.reset();
+        giveUp();
+        QMetaObject::invokeMethod(this, &RpcServer::trimIdleThreads, Qt::QueuedConnection);
+        return;
+    }
+    auto* connection = new RpcConnection(socket.release(), std::move(session), frameLimit);
+    connection->setIdleTimeout(idleTimeout);
     {
         QMutexLocker lock(&mutex_);
-        const auto it = find();
-        if (it == workers_.end()) return; // close() took care of it
-        thread = it->thread;
+        worker.connection = connection;
+        worker.info = info;
     }
-    // Counted until its session is really gone.
-    thread->wait();
+    emit connectionOpened(info);
+    // Queued: the connection is deleted once the signal's emitter has returned.
+    connect(
+        connection, &RpcConnection::closed, &worker.anchor,
+        [this, &worker] {
+            endConnection(worker);
+            trimIdleThreads();
+        },
+        Qt::QueuedConnection);
+}
+
+void RpcServer::endConnection(Worker& worker) {
+    // On the worker's thread. Socket, session and its database connection all go here,
+    // before the connection stops being counted.
+    RpcConnection* connection = nullptr;
+    quint64 id = 0;
+    qintptr orphan = -1;
     {
         QMutexLocker lock(&mutex_);
-        workers_.erase(find());
+        connection = worker.connection;
+        worker.connection = nullptr;
+        id = worker.info.id;
+        orphan = worker.pendingDescriptor;
+        worker.pendingDescriptor = -1;
+        if (!connection && orphan < 0) return;
     }
-    delete thread;
+    if (orphan >= 0) ::close(static_cast<int>(orphan)); // accepted while the server closed
+    delete connection;
+    if (connection) emit connectionClosed(id);
+    QMutexLocker lock(&mutex_);
+    worker.connectionId = 0;
+    worker.info = ConnectionInfo();
+}
+
+void RpcServer::trimIdleThreads() {
+    // Called on the worker threads as well: the surplus is handed to the server's thread,
+    // which alone removes workers.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &RpcServer::trimIdleThreads, Qt::QueuedConnection);
+        return;
+    }
+    std::vector<std::unique_ptr<Worker>> surplus;
+    {
+        QMutexLocker lock(&mutex_);
+        int idle = 0;
+        for (const auto& w : workers_)
+            idle += w->connectionId == 0 ? 1 : 0;
+        for (auto it = workers_.begin(); it != workers_.end() && idle > threadCacheSize_;) {
+            if ((*it)->connectionId == 0) {
+                surplus.push_back(std::move(*it));
+                it = workers_.erase(it);
+                --idle;
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& w : surplus)
+        w->thread.quit();
+    for (auto& w : surplus)
+        w->thread.wait();
 }
 
 void RpcServer::close() {
     QTcpServer::close();
-    std::vector<Worker> workers;
+    std::vector<std::unique_ptr<Worker>> workers;
     {
         QMutexLocker lock(&mutex_);
         workers.swap(workers_);
     }
-    for (const Worker& w : workers)
-        w.thread->quit();
-    for (const Worker& w : workers) {
-        w.thread->wait();
-        delete w.thread;
-    }
+    for (auto& w : workers)
+        w->thread.quit();
+    for (auto& w : workers)
+        w->thread.wait();
 }
 
 int RpcServer::connectionCount() const {
     QMutexLocker lock(&mutex_);
-    return static_cast<int>(workers_.size());
+    return static_cast<int>(std::count_if(workers_.begin(), workers_.end(),
+                                          [](const auto& w) { return w->connectionId != 0; }));
+}
+
+int RpcServer::idleThreadCount() const {
+    QMutexLocker lock(&mutex_);
+    return static_cast<int>(workers_.size()) -
+           static_cast<int>(std::count_if(workers_.begin(), workers_.end(),
+                                          [](const auto& w) { return w->connectionId != 0; }));
+}
+
+std::vector<ConnectionInfo> RpcServer::connections() const {
+    std::vector<ConnectionInfo> list;
+    {
+        QMutexLocker lock(&mutex_);
+        for (const auto& w : workers_)
+            if (w->connection) list.push_back(w->info);
+    }
+    std::sort(list.begin(), list.end(),
+              [](const ConnectionInfo& a, const ConnectionInfo& b) { return a.id < b.id; });
+    return list;
+}
+
+bool RpcServer::disconnectConnection(quint64 id) {
+    QMutexLocker lock(&mutex_);
+    for (const auto& w : workers_)
+        if (w->connection && w->info.id == id) {
+            // The connection is deleted only under this lock, so it is alive to be posted to.
+            QMetaObject::invokeMethod(w->connection, &RpcConnection::close, Qt::QueuedConnection);
+            return true;
+        }
+    return false;
 }
 
 } // namespace fleet::rpc

@@ -1,16 +1,19 @@
 #pragma once
 // The server side of the wire protocol: the remote interface, one connection's request loop,
-// and a minimal listener that gives every connection its own thread and session.
+// and the listener that gives every connection a thread and a session of its own.
 
 #include "DataPacket.h"
 #include "Frame.h"
 #include "Messages.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
 #include <QMutex>
 #include <QObject>
 #include <QTcpServer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +21,7 @@
 
 QT_BEGIN_NAMESPACE
 class QTcpSocket;
-class QThread;
+class QTimer;
 QT_END_NAMESPACE
 
 namespace fleet::rpc {
@@ -54,6 +57,10 @@ public:
     QTcpSocket* socket() const { return socket_; }
     IVQServer& session() const { return *session_; }
 
+    /// Closes the connection once it has been silent that long (no request complete, none
+    /// being served); zero or less never. A request being served never counts as silence.
+    void setIdleTimeout(std::chrono::milliseconds limit);
+
 public slots:
     /// Drops the connection at once.
     void close();
@@ -65,6 +72,7 @@ signals:
 private:
     void processInput();
     void serve(std::span<const std::uint8_t> payload);
+    void restartIdleTimer();
     void fail(const QString& reason);
     void finish();
 
@@ -72,15 +80,27 @@ private:
     std::unique_ptr<IVQServer> session_;
     std::size_t frameLimit_;
     QByteArray buffer_;
-    QString peer_; // for the log; the socket forgets it once closed
+    QString peer_;                // for the log; the socket forgets it once closed
+    QTimer* idleTimer_ = nullptr; // child of this, when a time-out is set
+    std::chrono::milliseconds idleLimit_{0};
     bool closed_ = false;
     bool processing_ = false;
 };
 
+/// What the listener knows of one live connection: a row of the server's connection list.
+struct ConnectionInfo {
+    quint64 id = 0;        // unique in the process, never reused
+    quint16 localPort = 0; // the listening port the client reached
+    QHostAddress peerAddress;
+    quint16 peerPort = 0;
+    QDateTime connectedAt; // local time of the accept
+};
+
 /// Accepts connections and serves each on a thread of its own with a session made by the
 /// factory on that thread (sessions own thread-bound database connections, so the factory
-/// must be safe to call from several threads at once). A connection's thread, socket and
-/// session go away together when it closes.
+/// must be safe to call from several threads at once). A connection's socket and session go
+/// away together when it closes; its thread then waits for the next connection when fewer
+/// than threadCacheSize() threads are idle, and ends otherwise.
 class RpcServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -89,30 +109,53 @@ public:
     explicit RpcServer(SessionFactory factory, QObject* parent = nullptr);
     ~RpcServer() override;
 
+    /// These apply to connections accepted afterwards.
     void setFrameLimit(std::size_t limit) { frameLimit_ = limit; }
     std::size_t frameLimit() const { return frameLimit_; }
+    void setIdleTimeout(std::chrono::milliseconds limit) { idleTimeout_ = limit; }
+    std::chrono::milliseconds idleTimeout() const { return idleTimeout_; }
+    /// How many finished connection threads are kept for reuse (0 = none, the default).
+    void setThreadCacheSize(int size);
+    int threadCacheSize() const;
 
     /// Stops listening and ends every connection, waiting for their threads; call it on the
     /// server's thread. (Hides QTcpServer::close(), which only stops listening.)
     void close();
-    /// Connections whose thread is still running; safe from any thread.
+    /// Connections accepted whose session is not gone yet; safe from any thread.
     int connectionCount() const;
+    /// The live connections, oldest first; safe from any thread.
+    std::vector<ConnectionInfo> connections() const;
+    /// Drops the client of that connection (its thread ends it); false when it is not
+    /// live. Safe from any thread.
+    bool disconnectConnection(quint64 id);
+    /// Threads kept idle for reuse; safe from any thread.
+    int idleThreadCount() const;
+
+signals:
+    /// Emitted on the connection's own thread once its session exists, and once more as
+    /// it has ended and its session is gone. Connect with a queued connection, or with a
+    /// direct one whose slot is thread-safe.
+    void connectionOpened(const fleet::rpc::ConnectionInfo& info);
+    void connectionClosed(quint64 id);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    struct Worker {
-        quint64 id;
-        QThread* thread;
-    };
-    void reap(quint64 id);
+    struct Worker;
+    void serve(Worker& worker, quint64 id, qintptr descriptor, const SessionFactory& factory,
+               std::size_t frameLimit, std::chrono::milliseconds idleTimeout);
+    void endConnection(Worker& worker);
+    void trimIdleThreads();
 
     SessionFactory factory_;
     std::size_t frameLimit_ = kDefaultFrameLimit;
-    mutable QMutex mutex_; // guards workers_, which connectionCount() reads from anywhere
-    std::vector<Worker> workers_;
-    quint64 lastId_ = 0;
+    std::chrono::milliseconds idleTimeout_{0};
+    int threadCacheSize_ = 0; // guarded by mutex_
+    mutable QMutex mutex_;    // guards workers_ and what they hold, read from any thread
+    std::vector<std::unique_ptr<Worker>> workers_;
 };
 
 } // namespace fleet::rpc
+
+Q_DECLARE_METATYPE(fleet::rpc::ConnectionInfo)

@@ -1,0 +1,596 @@
+// fleetbench: load on a running fleetserver over TCP, through the client API.
+//
+//  1. Mixed load: N clients sign in as a client does (operation 1) and share a fixed number
+//     of requests: business date (op 100), a count (op 6), a ResultData list and a
+//     dictionary write (op 10 through "prTCodeAdd"). Throughput and p50/p99 latency per
+//     kind, errors per kind.
+//  2. Writes: the same dictionary writes through the server (one client, then every
+//     client at once) against the same inserts made directly on the engine, one
+//     transaction each, with the server's durability settings (SQLite: WAL, synchronous
+//     FULL, in the same folder).
+//  3. Idle connections: K connections held, each having made one request; the server's
+//     resident memory before and after.
+//
+// By default it starts its own fleetserver on a temporary home folder (embedded database)
+// on a free loopback port; --server HOST:PORT --pid PID measures a running one instead.
+// Every loop is bounded by its request count and by --max-seconds.
+
+#include "Database.h"
+#include "Migrations.h"
+#include "PasswordDigest.h"
+#include "RpcClient.h"
+#include "Transaction.h"
+#include "UnSetData.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+using namespace fleet;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+enum Kind { Date, Count, List, Write, KindCount };
+const char* kKindNames[KindCount] = {"business date (op 100)", "count (op 6)", "ResultData list",
+                                     "dictionary write (op 10)"};
+
+// The rows the list and the count read: a fixed set, so that their cost does not grow with
+// the writes of the run.
+const char kListSql[] = "select ZDCode as 编号, LB, ZDMC as 名称, ZJM from TCode "
+                        "where LB = 'BLIST' order by ZDCode";
+const char kCountSql[] = "select * from TCode where LB = 'BLIST'";
+constexpr int kListRows = 20;
+
+struct Config {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 0;
+    qint64 serverPid = 0;
+    int clients = 50;
+    long requests = 100000;
+    std::array<int, KindCount> mix{1, 1, 1, 1};
+    int writes = 2000;
+    int idle = 500;
+    int maxSeconds = 1200;
+    QString user = QStringLiteral("admin");
+    QString password;
+};
+
+Clock::time_point gDeadline;
+
+bool PastDeadline() {
+    return Clock::now() > gDeadline;
+}
+
+/// Resident memory of a process in KiB (VmRSS), or -1.
+long ResidentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+QString MiB(long kib) {
+    return kib < 0 ? QStringLiteral("?")
+                   : QString::number(kib / 1024.0, 'f', 1) + QStringLiteral(" MiB");
+}
+
+void SignIn(rpc::RpcClient& client, const Config& config) {
+    Record login(TLoginRec);
+    login.setText("ZYName", config.user.toStdString());
+    login.setText("Pass", PasswordDigest(config.password.toStdString()));
+    Record info(TClientInfoRec);
+    info.setText("ComputerName", "fleetbench");
+    info.setText("ComputerIP", "127.0.0.1");
+    info.setText("Version", "bench");
+    Variant op(1), list, ms;
+    RecordToVariant(login, list);
+    RecordToVariant(info, ms);
+    client.setData(op, list, ms);
+    if (op.toInt() != 1) throw std::runtime_error("sign-in refused: " + ms.toText());
+}
+
+void Connect(rpc::RpcClient& client, const Config& config) {
+    client.connectTo(config.host, config.port, 10000);
+    client.setCallTimeout(120000);
+}
+
+/// The same row written by operation 5, a free insert statement (autocommit: one
+/// transaction), for servers that do not have "prTCodeAdd" yet.
+std::string InsertCode(rpc::RpcClient& client, const std::string& code,
+                       const std::string& category) {
+    Variant op(5),
+        list{"insert into TCode (ZDCode, LB, ZDMC, ZJM) values ('" + code + "', '" + category +
+             "', '压测" + code + "', 'YC')"},
+        ms;
+    client.setData(op, list, ms);
+    if (op.toInt() != 1) return "refused: " + ms.toText();
+    return {};
+}
+
+// op 5 with an insert instead of op 10 (--write-via op5).
+bool gWriteByStatement = false;
+
+/// One dictionary write; answers the error, empty on success.
+std::string WriteCode(rpc::RpcClient& client, const std::string& code,
+                      const std::string& category) {
+    if (gWriteByStatement) return InsertCode(client, code, category);
+    Record rec(TCodeRec);
+    rec.setInt("OPZT", 1);
+    rec.setText("ZDCode", code);
+    rec.setText("LB", category);
+    rec.setText("ZDMC", "压测" + code);
+    rec.setText("ZJM", "YC");
+    Variant op(10), list, ms;
+    RecordToVariant(rec, list);
+    client.setData(op, list, ms);
+    if (op.toText() == "-1") return "refused: " + ms.toText();
+    return {};
+}
+
+/// One request of a kind; answers the error, empty on success.
+std::string RunOne(rpc::RpcClient& client, Kind kind, long index) {
+    switch (kind) {
+    case Date: {
+        Variant op(100), list, ms{std::string()};
+        client.setData(op, list, ms);
+        if (op.toInt() != 100 || list.toText().size() != 10) return "no date: " + ms.toText();
+        return {};
+    }
+    case Count: {
+        Variant op(6), list{std::string(kCountSql)}, ms;
+        client.setData(op, list, ms);
+        if (op.toInt() != kListRows) return "count " + op.toText() + ": " + ms.toText();
+        return {};
+    }
+    case List: {
+        Variant op(0), sql{std::string(kListSql)};
+        rpc::DataPacket packet;
+        client.resultData(op, sql, &packet);
+        if (op.toInt() != 1 || packet.rows.size() != kListRows)
+            return "list answered " + op.toText() + " with " + std::to_string(packet.rows.size()) +
+                   " rows";
+        return {};
+    }
+    case Write:
+        return WriteCode(client, "M" + std::to_string(index), "BENCH");
+    default:
+        return "unknown kind";
+    }
+}
+
+struct KindStats {
+    std::vector<float> micros;
+    long errors = 0;
+    std::string firstError;
+};
+
+double Percentile(std::vector<float>& v, double p) {
+    if (v.empty()) return 0;
+    const std::size_t at =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+    return v[at] / 1000.0;
+}
+
+void MixedLoad(const Config& config) {
+    std::vector<Kind> pattern;
+    for (int k = 0; k < KindCount; ++k)
+        for (int i = 0; i < config.mix[static_cast<std::size_t>(k)]; ++i)
+            pattern.push_back(static_cast<Kind>(k));
+    if (pattern.empty()) return;
+
+    std::atomic<long> next{0};
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::mutex merge;
+    std::array<KindStats, KindCount> total;
+    long transportFailures = 0;
+    std::string firstTransport;
+
+    const auto clientBody = [&](int) {
+        std::array<KindStats, KindCount> mine;
+        rpc::RpcClient client;
+        std::string failure;
+        try {
+            Connect(client, config);
+            SignIn(client, config);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        ++ready;
+        while (!go)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (failure.empty() && !PastDeadline()) {
+            const long index = next++;
+            if (index >= config.requests) break;
+            const Kind kind = pattern[static_cast<std::size_t>(index) % pattern.size()];
+            const auto start = Clock::now();
+            std::string error;
+            try {
+                error = RunOne(client, kind, index);
+            } catch (const rpc::RpcError& e) {
+                error = e.what();
+                if (e.isTransport()) failure = error;
+            }
+            const auto micros =
+                std::chrono::duration<float, std::micro>(Clock::now() - start).count();
+            KindStats& s = mine[kind];
+            s.micros.push_back(micros);
+            if (!error.empty() && s.errors++ == 0) s.firstError = error;
+        }
+        std::lock_guard lock(merge);
+        for (int k = 0; k < KindCount; ++k) {
+            KindStats& t = total[static_cast<std::size_t>(k)];
+            KindStats& m = mine[static_cast<std::size_t>(k)];
+            t.micros.insert(t.micros.end(), m.micros.begin(), m.micros.end());
+            if (m.errors && t.firstError.empty()) t.firstError = m.firstError;
+            t.errors += m.errors;
+        }
+        if (!failure.empty() && transportFailures++ == 0) firstTransport = failure;
+    };
+
+    std::vector<std::thread> threads;
+    for (int i = 0; i < config.clients; ++i)
+        threads.emplace_back(clientBody, i);
+    while (ready < config.clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto start = Clock::now();
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    long done = 0, errors = 0;
+    for (const KindStats& s : total) {
+        done += static_cast<long>(s.micros.size());
+        errors += s.errors;
+    }
+    std::printf("\nMixed load: %d clients, %ld requests done of %ld, %.1f s, %.0f requests/s, "
+                "%ld errors, %ld clients failed\n",
+                config.clients, done, config.requests, seconds, done / seconds, errors,
+                transportFailures);
+    std::printf("  %-26s %9s %8s %10s %9s %9s\n", "kind", "requests", "errors", "per second",
+                "p50 ms", "p99 ms");
+    for (int k = 0; k < KindCount; ++k) {
+        KindStats& s = total[static_cast<std::size_t>(k)];
+        if (s.micros.empty() && !s.errors) continue;
+        std::printf("  %-26s %9zu %8ld %10.0f %9.2f %9.2f\n", kKindNames[k], s.micros.size(),
+                    s.errors, s.micros.size() / seconds, Percentile(s.micros, 0.5),
+                    Percentile(s.micros, 0.99));
+        if (!s.firstError.empty()) std::printf("      first error: %s\n", s.firstError.c_str());
+    }
+    if (!firstTransport.empty())
+        std::printf("  first client failure: %s\n", firstTransport.c_str());
+}
+
+/// Writes through the server by `clients` clients at once; answers writes per second.
+double ServerWrites(const Config& config, int clients, int writes, const std::string& prefix,
+                    long* errors) {
+    std::atomic<long> next{0}, failed{0};
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            rpc::RpcClient client;
+            bool ok = true;
+            try {
+                Connect(client, config);
+                SignIn(client, config);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            ++ready;
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (ok && !PastDeadline()) {
+                const long i = next++;
+                if (i >= writes) break;
+                try {
+                    if (!WriteCode(client, prefix + std::to_string(i), "BWRITE").empty()) ++failed;
+                } catch (const std::exception&) {
+                    ++failed;
+                    ok = false;
+                }
+            }
+        });
+    while (ready < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto start = Clock::now();
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    *errors = failed;
+    return std::min<long>(next, writes) / seconds;
+}
+
+/// The same inserts made directly on the engine, one transaction each; writes per second.
+double DirectWrites(const QString& folder, int writes, const std::string& tag) {
+    db::ConnectionSettings settings;
+    settings.sqliteFile = QDir(folder).filePath(QStringLiteral("direct.db"));
+    auto database = db::Database::open(settings);
+    db::Migrate(*database);
+    const QString prefix = QStringLiteral("D%1-").arg(QString::fromStdString(tag));
+    QSqlQuery insert(database->sql());
+    insert.prepare(QStringLiteral("INSERT INTO TCode (ZDCode, LB, ZDMC, ZJM) VALUES (?, ?, ?, ?)"));
+    const auto start = Clock::now();
+    int i = 0;
+    for (; i < writes && !PastDeadline(); ++i) {
+        db::Transaction tx(*database);
+        insert.bindValue(0, prefix + QString::number(i));
+        insert.bindValue(1, QStringLiteral("BWRITE"));
+        insert.bindValue(2, QStringLiteral("压测") + prefix + QString::number(i));
+        insert.bindValue(3, QStringLiteral("YC"));
+        if (!insert.exec()) db::ThrowSqlError(insert.lastError());
+        tx.commit();
+    }
+    return i / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// The write figures in rounds that alternate the three ways, so that a change in the
+/// machine's load hits all of them alike; the ratios are of the medians.
+void WriteComparison(const Config& config, const QString& folder) {
+    constexpr int kRounds = 3;
+    const int perRound = std::max(1, config.writes / kRounds);
+    std::vector<double> direct, one, all;
+    long errorsOne = 0, errorsAll = 0;
+    for (int round = 0; round < kRounds && !PastDeadline(); ++round) {
+        long e1 = 0, eN = 0;
+        const std::string tag = std::to_string(round);
+        direct.push_back(DirectWrites(folder, perRound, tag));
+        one.push_back(ServerWrites(config, 1, perRound, "S" + tag + "-", &e1));
+        all.push_back(ServerWrites(config, config.clients, perRound, "P" + tag + "-", &eN));
+        errorsOne += e1;
+        errorsAll += eN;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const auto list = [](const std::vector<double>& v) {
+        std::string text;
+        for (double x : v)
+            text += (text.empty() ? "" : " ") + std::to_string(static_cast<long>(x));
+        return text;
+    };
+    const double d = median(direct), o = median(one), a = median(all);
+    std::printf("\nWrites by %s, one transaction each (SQLite WAL, synchronous FULL), %d rounds "
+                "of %d:\n",
+                gWriteByStatement ? "op 5 (insert statement)" : "op 10 (prTCodeAdd)", kRounds,
+                perRound);
+    std::printf("  directly on the engine           %7.0f writes/s            rounds: %s\n", d,
+                list(direct).c_str());
+    std::printf("  through the server, 1 client     %7.0f writes/s  ratio %.2f  rounds: %s  "
+                "(%ld errors)\n",
+                o, o / d, list(one).c_str(), errorsOne);
+    std::printf("  through the server, %3d clients  %7.0f writes/s  ratio %.2f  rounds: %s  "
+                "(%ld errors)\n",
+                config.clients, a, a / d, list(all).c_str(), errorsAll);
+}
+
+void IdleConnections(const Config& config) {
+    const long before = ResidentKiB(config.serverPid);
+    std::vector<std::unique_ptr<rpc::RpcClient>> held;
+    long failed = 0;
+    std::string firstError;
+    for (int i = 0; i < config.idle && !PastDeadline(); ++i) {
+        auto client = std::make_unique<rpc::RpcClient>();
+        try {
+            Connect(*client, config);
+            // One request, so that the connection's session surely exists.
+            const std::string error = RunOne(*client, Date, 0);
+            if (!error.empty()) throw std::runtime_error(error);
+            held.push_back(std::move(client));
+        } catch (const std::exception& e) {
+            if (failed++ == 0) firstError = e.what();
+        }
+    }
+    QThread::msleep(500);
+    const long after = ResidentKiB(config.serverPid);
+    std::printf("\nIdle connections: %zu held (%ld failed)\n", held.size(), failed);
+    if (!firstError.empty()) std::printf("  first failure: %s\n", firstError.c_str());
+    std::printf("  server resident memory before %s, with them %s: %.2f MiB per connection\n",
+                qPrintable(MiB(before)), qPrintable(MiB(after)),
+                held.empty() || before < 0 || after < 0
+                    ? 0.0
+                    : (after - before) / 1024.0 / static_cast<double>(held.size()));
+}
+
+/// Starts fleetserver on a fresh home in `folder`; fills port and pid.
+std::unique_ptr<QProcess> StartServer(const QString& program, const QString& folder,
+                                      Config& config) {
+    auto server = std::make_unique<QProcess>();
+    const QString log = QDir(folder).filePath(QStringLiteral("server.log"));
+    // A file rather than a pipe: the server logs every connection and must never block.
+    server->setStandardErrorFile(log);
+    server->setStandardOutputFile(QProcess::nullDevice());
+    server->start(program,
+                  {QStringLiteral("--service"), QStringLiteral("--home"),
+                   QDir(folder).filePath(QStringLiteral("home")), QStringLiteral("--port"),
+                   QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+    if (!server->waitForStarted(10000))
+        throw std::runtime_error("cannot start " + program.toStdString());
+    const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly)) {
+            const auto match = listening.match(QString::fromUtf8(file.readAll()));
+            if (match.hasMatch()) {
+                config.port = static_cast<quint16>(match.captured(1).toUInt());
+                config.serverPid = server->processId();
+                return server;
+            }
+        }
+        if (server->state() == QProcess::NotRunning) break;
+        QThread::msleep(50);
+    }
+    QFile file(log);
+    file.open(QIODevice::ReadOnly);
+    throw std::runtime_error("fleetserver did not start:\n" + file.readAll().toStdString());
+}
+
+void Prepare(const Config& config) {
+    rpc::RpcClient client;
+    Connect(client, config);
+    SignIn(client, config);
+    for (int i = 0; i < kListRows; ++i) {
+        const std::string code = "L" + std::to_string(i);
+        std::string error = WriteCode(client, code, "BLIST");
+        if (!error.empty() && !gWriteByStatement) {
+            if (i == 0)
+                std::printf("note: the dictionary write (op 10) fails (%s); the list rows are "
+                            "written by op 5 instead\n",
+                            error.c_str());
+            error = InsertCode(client, code, "BLIST");
+        }
+        if (!error.empty()) {
+            std::printf("note: the list rows cannot be written (%s); the count and list "
+                        "requests will count as errors\n",
+                        error.c_str());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Load and memory figures of fleetserver."));
+    parser.addHelpOption();
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Measure a running server (HOST:PORT) instead of starting one."),
+        QStringLiteral("HOST:PORT"));
+    const QCommandLineOption pid(QStringLiteral("pid"),
+                                 QStringLiteral("Its process id, for its memory."),
+                                 QStringLiteral("PID"));
+    const QCommandLineOption program(QStringLiteral("program"),
+                                     QStringLiteral("The fleetserver to start."),
+                                     QStringLiteral("PATH"), QStringLiteral(FLEETSERVER_PROGRAM));
+    const QCommandLineOption clients(QStringLiteral("clients"),
+                                     QStringLiteral("Concurrent clients (50)."),
+                                     QStringLiteral("N"), QStringLiteral("50"));
+    const QCommandLineOption requests(QStringLiteral("requests"),
+                                      QStringLiteral("Mixed requests (100000)."),
+                                      QStringLiteral("N"), QStringLiteral("100000"));
+    const QCommandLineOption mix(QStringLiteral("mix"),
+                                 QStringLiteral("Weights of date,count,list,write (1,1,1,1)."),
+                                 QStringLiteral("D,C,L,W"), QStringLiteral("1,1,1,1"));
+    const QCommandLineOption writes(QStringLiteral("writes"),
+                                    QStringLiteral("Writes of the write comparison (2000)."),
+                                    QStringLiteral("N"), QStringLiteral("2000"));
+    const QCommandLineOption idle(QStringLiteral("idle"),
+                                  QStringLiteral("Idle connections held (500)."),
+                                  QStringLiteral("N"), QStringLiteral("500"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login name (admin)."),
+                                  QStringLiteral("NAME"), QStringLiteral("admin"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("Password (empty; the initial one)."),
+                                      QStringLiteral("TEXT"), QString());
+    const QCommandLineOption writeVia(
+        QStringLiteral("write-via"),
+        QStringLiteral("op10 (the dictionary write, default) or op5 (the same insert as a free "
+                       "statement)."),
+        QStringLiteral("OP"), QStringLiteral("op10"));
+    const QCommandLineOption tempFolder(
+        QStringLiteral("folder"),
+        QStringLiteral("Where the temporary home and the direct database go (the system's "
+                       "temporary folder); the disk decides the cost of every commit."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption maxSeconds(QStringLiteral("max-seconds"),
+                                        QStringLiteral("Stop every phase after this long (1200)."),
+                                        QStringLiteral("N"), QStringLiteral("1200"));
+    for (const QCommandLineOption* o :
+         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &user, &password,
+          &writeVia, &tempFolder, &maxSeconds})
+        parser.addOption(*o);
+    parser.process(app);
+
+    Config config;
+    config.clients = std::max(1, parser.value(clients).toInt());
+    config.requests = std::max(0L, parser.value(requests).toLong());
+    config.writes = std::max(0, parser.value(writes).toInt());
+    config.idle = std::max(0, parser.value(idle).toInt());
+    config.maxSeconds = std::max(1, parser.value(maxSeconds).toInt());
+    config.user = parser.value(user);
+    config.password = parser.value(password);
+    gWriteByStatement = parser.value(writeVia) == QLatin1String("op5");
+    if (gWriteByStatement) kKindNames[Write] = "dictionary insert (op 5)";
+    const QStringList weights = parser.value(mix).split(QLatin1Char(','));
+    for (int k = 0; k < KindCount; ++k)
+        config.mix[static_cast<std::size_t>(k)] = std::max(0, weights.value(k).toInt());
+    gDeadline = Clock::now() + std::chrono::seconds(config.maxSeconds);
+
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
+    QTemporaryDir folder(
+        parser.isSet(tempFolder)
+            ? QDir(parser.value(tempFolder)).filePath(QStringLiteral("fleetbench-XXXXXX"))
+            : QDir::tempPath() + QStringLiteral("/fleetbench-XXXXXX"));
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "fleetbench: cannot make a temporary folder\n");
+        return 1;
+    }
+    std::unique_ptr<QProcess> started;
+    try {
+        if (parser.isSet(server)) {
+            const QString target = parser.value(server);
+            config.host = target.section(QLatin1Char(':'), 0, -2);
+            config.port = static_cast<quint16>(target.section(QLatin1Char(':'), -1).toUInt());
+            config.serverPid = parser.value(pid).toLongLong();
+        } else {
+            started = StartServer(parser.value(program), folder.path(), config);
+        }
+        std::printf("fleetserver on %s:%u (pid %lld); server resident memory at start %s\n",
+                    qPrintable(config.host), config.port, static_cast<long long>(config.serverPid),
+                    qPrintable(MiB(ResidentKiB(config.serverPid))));
+        Prepare(config);
+        MixedLoad(config);
+        std::printf("  server resident memory after the mixed load %s\n",
+                    qPrintable(MiB(ResidentKiB(config.serverPid))));
+
+        if (config.writes > 0) WriteComparison(config, folder.path());
+        if (config.idle > 0) IdleConnections(config);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fleetbench: %s\n", e.what());
+        if (started) started->kill();
+        return 1;
+    }
+    if (started) {
+        started->terminate();
+        if (!started->waitForFinished(30000)) started->kill();
+    }
+    return 0;
+}

@@ -1,0 +1,379 @@
+#include "UnDM.h"
+
+#include "ClientDataset.h"
+#include "DayNumber.h"
+#include "QkFuction.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <cmath>
+#include <stdexcept>
+
+#ifndef FLEET_CLIENT_VERSION
+#define FLEET_CLIENT_VERSION "V 9.0"
+#endif
+
+namespace fleet::client {
+
+using fleet::Variant;
+using fleet::rpc::RpcError;
+
+TDM* DM = nullptr;
+QString LoginUserID;
+QString LoginUserName;
+int LoginManageLevel = 0;
+QDate BusinessDate;
+TResultRocerd ResultRocerd;
+
+namespace {
+
+QString g_lastCallError;
+
+Variant WireText(const QString& text) {
+    return Variant(text.toStdString());
+}
+QString FromWire(const Variant& v) {
+    return QString::fromStdString(v.toText());
+}
+
+// The status of an answer as the platform's variant conversion reads it: integers, whole
+// doubles and texts holding a whole number convert; anything else does not.
+bool StrictInt(const Variant& v, int& out) {
+    switch (v.kind()) {
+    case Variant::Kind::Integer:
+        out = static_cast<int>(v.integer());
+        return true;
+    case Variant::Kind::Double:
+        if (!std::isfinite(v.dbl())) return false;
+        out = static_cast<int>(std::llround(v.dbl()));
+        return true;
+    case Variant::Kind::Boolean:
+        out = v.boolean() ? -1 : 0;
+        return true;
+    case Variant::Kind::Text: {
+        bool ok = false;
+        out = QString::fromStdString(v.text()).trimmed().toInt(&ok);
+        return ok;
+    }
+    case Variant::Kind::Empty:
+        out = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int StatusOf(const Variant& v) {
+    int status = 0;
+    if (!StrictInt(v, status))
+        throw std::runtime_error(QStringLiteral("应答状态不是整数").toStdString());
+    return status;
+}
+
+fleet::rpc::RpcClient& Connection() {
+    if (!DM) throw RpcError(RpcError::Kind::Transport, QStringLiteral("no data module"));
+    return DM->SConn();
+}
+
+QString Reason(const std::exception& e) {
+    return ErrorText(e);
+}
+
+MessageHandler& Handler() {
+    static MessageHandler handler;
+    return handler;
+}
+
+QMessageBox::StandardButton DefaultMessage(QWidget* parent, const MessageRequest& r) {
+    QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Chinese button texts whether or not Qt's own translations are installed.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"},
+        {QMessageBox::Cancel, "取消"}};
+    for (const auto& [which, caption] : captions)
+        if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(caption));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// Enter handling for the dialogs' edits.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, QAbstractButton* button) : QObject(parent), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (button_) {
+            if (button_->isEnabled()) button_->click();
+            return true;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        for (QWidget* next = widget->nextInFocusChain(); next && next != widget;
+             next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+                next->isVisibleTo(widget->window()) && next->window() == widget->window() &&
+                !next->focusProxy()) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QAbstractButton* button_;
+};
+
+} // namespace
+
+// ---- TDM ------------------------------------------------------------------------------------
+
+TDM::TDM(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("DM"));
+    DM = this;
+}
+
+TDM::~TDM() {
+    sconn_.close();
+    if (DM == this) DM = nullptr;
+}
+
+void TDM::Connect(const QString& address, quint16 port) {
+    address_ = address;
+    port_ = port;
+    sconn_.connectTo(address, port);
+}
+
+void TDM::Close() {
+    sconn_.close();
+}
+
+bool TDM::Connected() const {
+    return sconn_.isConnected();
+}
+
+void TDM::QueryData(const QString& sql, fleet::rpc::DataPacket& data) {
+    Variant OpZT;
+    Variant StrSql = WireText(sql);
+    sconn_.resultData(OpZT, StrSql, &data);
+    int status = 0;
+    if (!StrictInt(OpZT, status) || status == -1 || data.columns.empty())
+        throw RpcError(RpcError::Kind::Server,
+                       QStringLiteral("查询数据失败,服务器未能执行该查询！"));
+}
+
+void TDM::QueryData(const QString& sql, ClientDataset& data) {
+    fleet::rpc::DataPacket packet;
+    QueryData(sql, packet);
+    data.load(packet);
+}
+
+// ---- values --------------------------------------------------------------------------------
+
+QString ClientVersion() {
+    return QStringLiteral(FLEET_CLIENT_VERSION);
+}
+
+QDate DayZero() {
+    return QDate(1899, 12, 30);
+}
+
+QDate TextToDate(const QString& text) {
+    const auto day = fleet::DayNumberFromText(text.trimmed().toStdString());
+    if (!day) return DayZero();
+    return DayZero().addDays(static_cast<qint64>(std::floor(*day)));
+}
+
+QString LastCallError() {
+    return g_lastCallError;
+}
+
+// ---- wrappers ------------------------------------------------------------------------------
+
+int SetDataMsg(int code, Variant& data, QString& msg) {
+    Variant OpZT(code);
+    Variant MS = WireText(msg);
+    try {
+        Connection().setData(OpZT, data, MS);
+    } catch (...) {
+        msg = FromWire(MS);
+        throw;
+    }
+    msg = FromWire(MS);
+    return StatusOf(OpZT);
+}
+
+int SetDataVar(int code, Variant& data, Variant& ms) {
+    g_lastCallError.clear();
+    try {
+        Variant OpZT(code);
+        Connection().setData(OpZT, data, ms);
+        return StatusOf(OpZT);
+    } catch (const std::exception& e) {
+        g_lastCallError = Reason(e);
+        return -1;
+    }
+}
+
+void ExecListStatement(QStringList& list) {
+    g_lastCallError.clear();
+    try {
+        std::vector<std::string> lines;
+        lines.reserve(static_cast<std::size_t>(list.size()));
+        for (const QString& line : std::as_const(list))
+            lines.push_back(line.toStdString());
+        const std::string encoded = fleet::EncodeList(lines);
+        list.clear();
+
+        Variant OpZT(200);
+        Variant StrList(encoded);
+        Variant MS(std::string{});
+        Connection().setData(OpZT, StrList, MS);
+
+        lines.clear();
+        fleet::DecodeList(lines, MS.toText());
+        for (const std::string& line : lines)
+            list.append(QString::fromStdString(line));
+
+        // Status first, as the answer's lines are read in this order; a short answer fails
+        // at the missing line and so counts as a failed call.
+        if (list.isEmpty()) throw std::out_of_range(QStringLiteral("应答缺少状态行").toStdString());
+        bool ok = false;
+        const int status = list.at(0).trimmed().toInt(&ok);
+        ResultRocerd.Status = ok ? status : 1;
+        if (list.size() < 3)
+            throw std::out_of_range(QStringLiteral("应答缺少信息行").toStdString());
+        ResultRocerd.Msg = list.at(2).trimmed();
+        ResultRocerd.Code = list.at(1).trimmed();
+    } catch (const std::exception& e) {
+        g_lastCallError = Reason(e);
+        ResultRocerd.Status = -1;
+        ResultRocerd.Code.clear();
+        ResultRocerd.Msg = QStringLiteral("操作失败,分析原因:") + g_lastCallError;
+    }
+}
+
+QString NewTableId(const QString& table, bool flag) {
+    g_lastCallError.clear();
+    try {
+        Variant TempFiled = WireText(table);
+        Variant TempBZ(flag);
+        Connection().getTableid(TempFiled, TempBZ);
+        return FromWire(TempFiled);
+    } catch (const std::exception& e) {
+        g_lastCallError = Reason(e);
+        return QStringLiteral("-1");
+    }
+}
+
+int HasAuth(const QString& userId, const QString& code) {
+    g_lastCallError.clear();
+    try {
+        Variant OpZT(103);
+        Variant StrList = WireText(userId);
+        Variant MS = WireText(code);
+        Connection().setData(OpZT, StrList, MS);
+        return StatusOf(OpZT);
+    } catch (const std::exception& e) {
+        g_lastCallError = Reason(e);
+        return 0;
+    }
+}
+
+bool CheckAuth(const QString& code) {
+    const int answer = HasAuth(LoginUserID.trimmed(), code);
+    return answer != 0 && answer != -1;
+}
+
+void SetEditButtons(QWidget* form, bool flag) {
+    if (!form) return;
+    struct Rule {
+        QLatin1StringView name;
+        bool enabled;
+    };
+    const Rule rules[] = {
+        {QLatin1StringView("SbAdd"), flag},     {QLatin1StringView("SbEdit"), flag},
+        {QLatin1StringView("Sbdel"), flag},     {QLatin1StringView("SBSave"), !flag},
+        {QLatin1StringView("SBCancel"), !flag},
+    };
+    const auto children = form->findChildren<QObject*>();
+    for (QObject* child : children) {
+        const QString name = child->objectName();
+        if (name.isEmpty()) continue;
+        for (const Rule& rule : rules) {
+            if (name.compare(rule.name, Qt::CaseInsensitive) != 0) continue;
+            if (auto* w = qobject_cast<QWidget*>(child))
+                w->setEnabled(rule.enabled);
+            else if (auto* a = qobject_cast<QAction*>(child))
+                a->setEnabled(rule.enabled);
+        }
+    }
+}
+
+// ---- messages ------------------------------------------------------------------------------
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+    MessageHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
+    return previous;
+}
+
+QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& request) {
+    if (Handler()) return Handler()(parent, request);
+    return DefaultMessage(parent, request);
+}
+
+void ShowInfo(QWidget* parent, const QString& text) {
+    ShowMessage(parent, {QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok});
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+    return ShowMessage(parent, {QMessageBox::Question, QStringLiteral("提示"), text,
+                                QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+QString ErrorText(const std::exception& error) {
+    if (const auto* rpc = dynamic_cast<const RpcError*>(&error)) {
+        if (rpc->isTransport())
+            return QStringLiteral("与应用服务器的连接已中断或无法建立,请检查网络和服务器后重试！"
+                                  "\n(%1)")
+                .arg(QString::fromStdString(rpc->what()));
+        return QString::fromStdString(rpc->what());
+    }
+    return QString::fromUtf8(error.what());
+}
+
+void ShowError(QWidget* parent, const std::exception& error) {
+    ShowMessage(parent,
+                {QMessageBox::Critical, QStringLiteral("提示"), ErrorText(error), QMessageBox::Ok});
+}
+
+bool Guarded(QWidget* parent, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(parent, e);
+        return false;
+    }
+}
+
+void EnterMovesFocus(QWidget* edit) {
+    if (edit) edit->installEventFilter(new EnterFilter(edit, nullptr));
+}
+
+void EnterClicks(QWidget* edit, QAbstractButton* button) {
+    if (edit && button) edit->installEventFilter(new EnterFilter(edit, button));
+}
+
+} // namespace fleet::client

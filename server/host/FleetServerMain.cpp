@@ -1,0 +1,324 @@
+#include "FleetServerMain.h"
+
+#include "DBLink.h"
+#include "HomeFolder.h"
+#include "ServerHost.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace fleet::host {
+
+Q_LOGGING_CATEGORY(lcMain, "fleet.server")
+
+namespace {
+
+const char kDescription[] = R"(The fleet application server.
+
+Commands:
+  (none)          run the server until it receives SIGTERM or SIGINT
+  init-db         create the configured database when it does not exist (by default the
+                  SQLite file DB/fleet.db in the home folder), bring its schema up to date
+                  and add the initial data that is missing
+  set-connection  test and store the database connection in DBLink.ini, creating the
+                  database with its schema when it does not exist; an existing SQLite file
+                  given with --file is opened and brought up to date
+
+Files in the home folder: DBLink.ini (database connection; passwords enciphered),
+fleetserver.ini (listening ports), DB/ (the SQLite database), fleetserver.lock.)";
+
+int Fail(const QString& message, int code = ExitFailure) {
+    std::fprintf(stderr, "fleetserver: %s\n", message.toLocal8Bit().constData());
+    return code;
+}
+
+/// Reads one line from standard input without echoing it on a terminal.
+QString ReadPasswordLine(const char* prompt) {
+    const bool tty = ::isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (tty) {
+        std::fprintf(stderr, "%s", prompt);
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromStdString(line);
+}
+
+/// Every connection holds a socket and, on SQLite, three database files: lift the soft
+/// limit on open files to the hard one.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+}
+
+/// Ends the event loop on SIGTERM, SIGINT or SIGHUP (the handler only writes to a pipe).
+void QuitOnSignals(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &byte, 1);
+        qCInfo(lcMain) << "stopping";
+        app.quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+struct Options {
+    QCommandLineOption home{QStringLiteral("home"),
+                            QStringLiteral("The home folder (default $FLEETSERVER_HOME, else "
+                                           "$XDG_DATA_HOME/fleetserver)."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption service{QStringList{QStringLiteral("service"), QStringLiteral("headless")},
+                               QStringLiteral("Run without a window (as the systemd unit does).")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Listen on port N instead of the first port of "
+                                           "fleetserver.ini (0: any free port)."),
+                            QStringLiteral("N")};
+    QCommandLineOption bind{QStringLiteral("bind"),
+                            QStringLiteral("Listen on this address only (default: all)."),
+                            QStringLiteral("ADDRESS")};
+    QCommandLineOption engine{QStringLiteral("engine"),
+                              QStringLiteral("set-connection: sqlite or postgresql."),
+                              QStringLiteral("ENGINE")};
+    QCommandLineOption file{QStringLiteral("file"),
+                            QStringLiteral("set-connection: the SQLite database file."),
+                            QStringLiteral("PATH")};
+    QCommandLineOption server{QStringLiteral("server"),
+                              QStringLiteral("set-connection: the PostgreSQL server (host name, "
+                                             "address or socket folder)."),
+                              QStringLiteral("HOST")};
+    QCommandLineOption dbPort{QStringLiteral("db-port"),
+                              QStringLiteral("set-connection: the PostgreSQL port (5432)."),
+                              QStringLiteral("N")};
+    QCommandLineOption database{QStringLiteral("database"),
+                                QStringLiteral("set-connection: the PostgreSQL database."),
+                                QStringLiteral("NAME")};
+    QCommandLineOption user{QStringLiteral("user"),
+                            QStringLiteral("set-connection: the PostgreSQL login."),
+                            QStringLiteral("NAME")};
+    QCommandLineOption passwordStdin{
+        QStringLiteral("password-stdin"),
+        QStringLiteral("set-connection: read the login's password from standard input.")};
+    QCommandLineOption localAuth{
+        QStringLiteral("local-auth"),
+        QStringLiteral("set-connection: the engine's own local authentication, no password.")};
+    QCommandLineOption adminName{QStringLiteral("admin-name"),
+                                 QStringLiteral("init-db: login name of the administrator a "
+                                                "new database gets (default admin)."),
+                                 QStringLiteral("NAME")};
+    QCommandLineOption adminPasswordStdin{
+        QStringLiteral("admin-password-stdin"),
+        QStringLiteral("init-db: read that administrator's initial password from standard "
+                       "input (default: empty).")};
+};
+
+int RunServer(const QCommandLineParser& parser, const Options& o, const QString& home) {
+    HostOptions options;
+    options.home = home;
+    if (parser.isSet(o.port)) {
+        bool ok = false;
+        const int port = parser.value(o.port).toInt(&ok);
+        if (!ok || port < 0 || port > 65535)
+            return Fail(QStringLiteral("--port %1 is not a TCP port").arg(parser.value(o.port)),
+                        ExitUsage);
+        options.port = port;
+    }
+    if (parser.isSet(o.bind) && !options.address.setAddress(parser.value(o.bind)))
+        return Fail(QStringLiteral("--bind %1 is not an address").arg(parser.value(o.bind)),
+                    ExitUsage);
+
+    if (!QDir().mkpath(home))
+        return Fail(QStringLiteral("cannot create the home folder %1").arg(home));
+    HomeLock lock;
+    QString holder, error;
+    if (!lock.acquire(home, &holder, &error)) {
+        if (!error.isEmpty()) return Fail(error);
+        return Fail(
+            QStringLiteral("another fleetserver%1 is already running with the home "
+                           "folder %2")
+                .arg(holder.isEmpty() ? QString() : QStringLiteral(" (pid %1)").arg(holder), home),
+            ExitAlreadyRunning);
+    }
+    RaiseFileLimit();
+    qCInfo(lcMain).noquote() << "fleetserver" << QCoreApplication::applicationVersion()
+                             << "starting; home folder" << home;
+    ServerHost host(options);
+    try {
+        host.start();
+    } catch (const std::exception& e) {
+        qCCritical(lcMain).noquote() << e.what();
+        return ExitFailure;
+    }
+    QuitOnSignals(*QCoreApplication::instance());
+    const int code = QCoreApplication::exec();
+    host.stop();
+    qCInfo(lcMain) << "stopped";
+    return code;
+}
+
+int InitDb(const QCommandLineParser& parser, const Options& o, const QString& home) {
+    if (!QDir().mkpath(home))
+        return Fail(QStringLiteral("cannot create the home folder %1").arg(home));
+    if (parser.isSet(o.adminName) || parser.isSet(o.adminPasswordStdin)) {
+        const QString name = parser.isSet(o.adminName) ? parser.value(o.adminName).trimmed()
+                                                       : ReadSeedSettings(home).administratorName;
+        if (name.isEmpty()) return Fail(QStringLiteral("--admin-name is empty"), ExitUsage);
+        std::optional<QString> password;
+        if (parser.isSet(o.adminPasswordStdin))
+            password = ReadPasswordLine("Administrator password: ");
+        try {
+            StoreSeedSettings(home, name, password);
+        } catch (const std::exception& e) {
+            return Fail(QString::fromUtf8(e.what()));
+        }
+    }
+    try {
+        ApplyConnection(home, ReadDBLink(home));
+    } catch (const std::exception& e) {
+        return Fail(QString::fromUtf8(e.what()));
+    }
+    qCInfo(lcMain).noquote() << "database ready:"
+                             << DescribeConnection(ConnectionOf(ReadDBLink(home), home));
+    return 0;
+}
+
+int SetConnection(const QCommandLineParser& parser, const Options& o, const QString& home) {
+    if (!QDir().mkpath(home))
+        return Fail(QStringLiteral("cannot create the home folder %1").arg(home));
+    TDBLinkSettings link = ReadDBLink(home);
+    if (parser.isSet(o.engine)) {
+        const QString engine = parser.value(o.engine).toLower();
+        if (engine == QLatin1String("sqlite"))
+            link.engine = db::Engine::SQLite;
+        else if (engine == QLatin1String("postgresql") || engine == QLatin1String("postgres"))
+            link.engine = db::Engine::PostgreSQL;
+        else
+            return Fail(QStringLiteral("--engine must be sqlite or postgresql"), ExitUsage);
+    }
+    if (parser.isSet(o.file)) {
+        // As typed: relative to the current folder.
+        link.DBFile = QFileInfo(parser.value(o.file)).absoluteFilePath();
+        if (!parser.isSet(o.engine)) link.engine = db::Engine::SQLite;
+    }
+    if (parser.isSet(o.server)) link.DBServer = parser.value(o.server);
+    if (parser.isSet(o.dbPort)) {
+        bool ok = false;
+        link.DBPort = parser.value(o.dbPort).toInt(&ok);
+        if (!ok || link.DBPort <= 0 || link.DBPort > 65535)
+            return Fail(
+                QStringLiteral("--db-port %1 is not a TCP port").arg(parser.value(o.dbPort)),
+                ExitUsage);
+    }
+    if (parser.isSet(o.database)) link.DBName = parser.value(o.database);
+    if (parser.isSet(o.user)) link.USer = parser.value(o.user);
+    if (parser.isSet(o.localAuth) && parser.isSet(o.passwordStdin))
+        return Fail(QStringLiteral("--local-auth and --password-stdin exclude each other"),
+                    ExitUsage);
+    if (parser.isSet(o.localAuth)) {
+        link.CheckSet = 1;
+        link.PWD.clear();
+    }
+    if (parser.isSet(o.passwordStdin)) {
+        link.CheckSet = 2;
+        link.PWD = ReadPasswordLine("Password: ");
+    }
+    try {
+        ApplyConnection(home, link);
+    } catch (const std::exception& e) {
+        return Fail(QString::fromUtf8(e.what()));
+    }
+    qCInfo(lcMain).noquote() << "connection stored:" << DescribeConnection(ConnectionOf(link, home))
+                             << "- a running server takes it at its next start";
+    return 0;
+}
+
+} // namespace
+
+int FleetServerMain(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fleetserver"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FLEET_VERSION));
+    // The journal stamps every line itself.
+    const bool journal = qEnvironmentVariableIsSet("JOURNAL_STREAM");
+    qSetMessagePattern(
+        QLatin1String(journal ? "" : "%{time yyyy-MM-dd hh:mm:ss} ") +
+        QStringLiteral("fleetserver: %{if-warning}warning: %{endif}%{if-critical}error: "
+                       "%{endif}%{message}"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const Options o;
+    for (const QCommandLineOption* option :
+         {&o.home, &o.service, &o.port, &o.bind, &o.engine, &o.file, &o.server, &o.dbPort,
+          &o.database, &o.user, &o.passwordStdin, &o.localAuth, &o.adminName,
+          &o.adminPasswordStdin})
+        parser.addOption(*option);
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("init-db or set-connection; none runs the server."),
+                                 QStringLiteral("[command]"));
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Fail(parser.errorText() + QStringLiteral(" (see --help)"), ExitUsage);
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("fleetserver %s\n", FLEET_VERSION);
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return Fail(QStringLiteral("one command at most (see --help)"), ExitUsage);
+    const QString command = positional.value(0);
+    const QString home = ResolveHome(parser.value(o.home));
+    try {
+        if (command.isEmpty()) return RunServer(parser, o, home);
+        if (command == QLatin1String("init-db")) return InitDb(parser, o, home);
+        if (command == QLatin1String("set-connection")) return SetConnection(parser, o, home);
+    } catch (const std::exception& e) { // a settings file that cannot be read or written
+        return Fail(QString::fromUtf8(e.what()));
+    }
+    return Fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(command), ExitUsage);
+}
+
+} // namespace fleet::host

@@ -1,0 +1,173 @@
+#include "ServerHost.h"
+
+#include "DBLink.h"
+#include "TConn.h"
+#include "UnVQServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace fleet::host {
+
+Q_LOGGING_CATEGORY(lcHost, "fleet.server")
+
+ServerHost::ServerHost(HostOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {}
+
+ServerHost::~ServerHost() {
+    stop();
+}
+
+QString ServerHost::storePath() const {
+    return QDir(options_.home).filePath(QStringLiteral("fleetserver.ini"));
+}
+
+void ServerHost::start() {
+    if (!QDir().mkpath(options_.home))
+        throw StartError(QStringLiteral("cannot create the home folder %1").arg(options_.home));
+    ops::TConn::setProgramPath(options_.home);
+    startDatabase();
+    startListeners();
+    watchConnectState();
+}
+
+void ServerHost::startDatabase() {
+    QString why;
+    if (TestStoredConnection(options_.home, &why)) {
+        const db::ConnectionSettings settings = ops::TConn::get().ConnectionString;
+        qCInfo(lcHost).noquote() << "database:" << DescribeConnection(settings);
+        try {
+            auto database = db::Database::open(settings);
+            PrepareDatabase(*database, ReadSeedSettings(options_.home));
+        } catch (const std::exception& e) {
+            qCCritical(lcHost).noquote() << "cannot bring the database up to date:" << e.what();
+        }
+        return;
+    }
+    const TDBLinkSettings link = ReadDBLink(options_.home);
+    if (!link.DBLink.isEmpty()) {
+        // The stored connection stays the server's: sessions try it again as they come.
+        qCCritical(lcHost).noquote()
+            << "database connection failed:" << why << "- serving with the state"
+            << ops::TConn::get().ConnectState;
+        return;
+    }
+    // Nothing stored yet: connect at once with the keys (by default the embedded database
+    // in the home folder, created with its schema).
+    try {
+        ApplyConnection(options_.home, link);
+    } catch (const LinkError& e) {
+        throw StartError(QStringLiteral("no database connection: %1\nSet one with "
+                                        "\"fleetserver set-connection\" (see --help).")
+                             .arg(QString::fromUtf8(e.what())));
+    }
+    qCInfo(lcHost).noquote() << "database:"
+                             << DescribeConnection(ops::TConn::get().ConnectionString);
+}
+
+void ServerHost::startListeners() {
+    const std::string path = storePath().toStdString();
+    const bool existed = QFileInfo::exists(storePath());
+    try {
+        store_ = LoadListenerStore(path);
+    } catch (const SettingsError& e) {
+        throw StartError(QString::fromUtf8(e.what()));
+    }
+    if (!existed) {
+        try {
+            SaveListenerStore(path, store_); // something to edit, holding the defaults
+        } catch (const std::exception& e) {
+            qCWarning(lcHost).noquote() << "cannot write" << storePath() << ":" << e.what();
+        }
+    }
+    std::vector<TSocketSettings> ports = store_.ports;
+    if (options_.port) {
+        const int port = *options_.port;
+        std::erase_if(ports, [&](const TSocketSettings& s) { return s.Port == port; });
+        if (ports.empty()) ports.push_back(store_.ports.front());
+        ports.front().Port = port;
+    }
+    const auto factory = [] { return std::make_unique<ops::TVQServer>(); };
+    for (const TSocketSettings& settings : ports) {
+        TSocketDispatcher* listener = nullptr;
+        try {
+            listener = new TSocketDispatcher(factory, settings, this);
+        } catch (const SettingsError& e) {
+            throw StartError(QString::fromUtf8(e.what()));
+        }
+        listener->setConnectionFlags(store_.RegisteredOnly, true);
+        listeners_.push_back(listener);
+        connectionList_.watch(listener);
+        connect(
+            listener, &rpc::RpcServer::connectionOpened, this,
+            [this](const rpc::ConnectionInfo& info) {
+                const QString peer = AddressText(info.peerAddress) + QLatin1Char(':') +
+                                     QString::number(info.peerPort);
+                peers_.insert(info.id, peer);
+                qCInfo(lcHost).noquote()
+                    << "client" << peer << "connected on port" << info.localPort << "-"
+                    << connectionCount() << "connection(s)";
+            },
+            Qt::QueuedConnection);
+        connect(
+            listener, &rpc::RpcServer::connectionClosed, this,
+            [this](quint64 id) {
+                qCInfo(lcHost).noquote() << "client" << peers_.take(id) << "disconnected -"
+                                         << connectionCount() << "connection(s)";
+            },
+            Qt::QueuedConnection);
+        try {
+            listener->open(options_.address);
+        } catch (const ListenerError& e) {
+            throw StartError(QString::fromUtf8(e.what()));
+        }
+        qCInfo(lcHost).noquote() << "listening on port" << listener->port();
+    }
+    connectionList_.setShowHost(store_.ShowHost);
+}
+
+void ServerHost::watchConnectState() {
+    // As the window's one-second timer shows it: the state of the last connection attempt.
+    lastState_ = ops::TConn::get().ConnectState;
+    qCInfo(lcHost).noquote() << "database connection state:" << lastState_;
+    stateTimer_.setInterval(1000);
+    connect(&stateTimer_, &QTimer::timeout, this, [this] {
+        const QString state = ops::TConn::get().ConnectState;
+        if (state == lastState_) return;
+        lastState_ = state;
+        qCInfo(lcHost).noquote() << "database connection state:" << state;
+    });
+    stateTimer_.start();
+}
+
+void ServerHost::stop() {
+    stateTimer_.stop();
+    for (TSocketDispatcher* listener : listeners_)
+        delete listener;
+    listeners_.clear();
+}
+
+void ServerHost::saveStore() const {
+    ListenerStore store = store_;
+    store.ports.clear();
+    for (const TSocketDispatcher* listener : listeners_)
+        store.ports.push_back(listener->settings());
+    SaveListenerStore(storePath().toStdString(), store);
+}
+
+std::vector<quint16> ServerHost::ports() const {
+    std::vector<quint16> list;
+    for (const TSocketDispatcher* listener : listeners_)
+        list.push_back(listener->port());
+    return list;
+}
+
+int ServerHost::connectionCount() const {
+    int n = 0;
+    for (const TSocketDispatcher* listener : listeners_)
+        n += listener->activeConnections();
+    return n;
+}
+
+} // namespace fleet::host

@@ -1,0 +1,73 @@
+#pragma once
+// The server's start without a window: home folder, database connection (tested, or created
+// on a first start), then the listeners of fleetserver.ini, each opened. The window of the
+// desktop server drives the same object.
+
+#include "ConnectionListModel.h"
+#include "TSocketDispatcher.h"
+#include "TSocketSettings.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace fleet::host {
+
+/// A start that cannot go on; the message says why, for standard error.
+class StartError : public std::runtime_error {
+public:
+    explicit StartError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct HostOptions {
+    QString home;            // absolute; created when missing
+    std::optional<int> port; // replaces the first listener's port (0: one the system chooses)
+    QHostAddress address = QHostAddress::Any;
+};
+
+class ServerHost : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerHost(HostOptions options, QObject* parent = nullptr);
+    ~ServerHost() override;
+
+    /// The whole start; throws StartError (a port that cannot be opened, settings refused,
+    /// no database on a first start). A stored connection that fails only leaves the
+    /// state "连接异常": sessions then answer that the connection is down.
+    void start();
+    /// Closes every listener, dropping the connections.
+    void stop();
+
+    const QString& home() const { return options_.home; }
+    QString storePath() const;
+    const ListenerStore& store() const { return store_; }
+    /// Writes the port settings as they stand (the window does it when it closes).
+    void saveStore() const;
+
+    const std::vector<TSocketDispatcher*>& listeners() const { return listeners_; }
+    /// The ports listened on, in the order of the listeners.
+    std::vector<quint16> ports() const;
+    int connectionCount() const;
+    ConnectionListModel& connectionList() { return connectionList_; }
+
+private:
+    void startDatabase();
+    void startListeners();
+    void watchConnectState();
+
+    HostOptions options_;
+    ListenerStore store_;
+    std::vector<TSocketDispatcher*> listeners_; // children of this
+    ConnectionListModel connectionList_;
+    QHash<quint64, QString> peers_; // for the log
+    QTimer stateTimer_;
+    QString lastState_;
+};
+
+} // namespace fleet::host

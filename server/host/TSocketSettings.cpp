@@ -1,0 +1,151 @@
+#include "TSocketSettings.h"
+
+#include "IniFile.h"
+
+#include <QFileInfo>
+
+namespace fleet::host {
+
+namespace {
+
+const char kSettingsSection[] = "Settings";
+
+bool IsSettingsSection(const std::string& name) {
+    return QString::fromStdString(name).compare(QLatin1String(kSettingsSection),
+                                                Qt::CaseInsensitive) == 0;
+}
+
+/// Reads the values of one section of the store.
+class SectionReader {
+public:
+    SectionReader(const IniFile& ini, std::string section)
+        : ini_(ini), section_(std::move(section)),
+          file_(QFileInfo(QString::fromStdString(ini.path())).fileName()) {}
+
+    int integer(const char* key, int fallback) const {
+        if (!ini_.contains(section_, key)) return fallback;
+        const std::string text = ini_.value(section_, key);
+        bool ok = false;
+        const int value = QString::fromStdString(text).toInt(&ok);
+        if (!ok)
+            throw SettingsError(QStringLiteral("%1, section [%2]: %3 is \"%4\", not an integer")
+                                    .arg(file_, QString::fromStdString(section_),
+                                         QLatin1String(key), QString::fromStdString(text)));
+        return value;
+    }
+    bool flag(const char* key, bool fallback) const {
+        if (!ini_.contains(section_, key)) return fallback;
+        const QString text = QString::fromStdString(ini_.value(section_, key)).toLower();
+        if (text == QLatin1String("1") || text == QLatin1String("true")) return true;
+        if (text == QLatin1String("0") || text == QLatin1String("false")) return false;
+        throw SettingsError(
+            QStringLiteral("%1, section [%2]: %3 is \"%4\", not 0 or 1")
+                .arg(file_, QString::fromStdString(section_), QLatin1String(key), text));
+    }
+    QString text(const char* key) const {
+        return QString::fromStdString(ini_.value(section_, key));
+    }
+    /// The section's listener, its port given by the caller.
+    TSocketSettings listener(int port) const {
+        TSocketSettings s;
+        s.Port = port;
+        s.ThreadCacheSize = integer("ThreadCacheSize", s.ThreadCacheSize);
+        s.InterceptGUID = text("InterceptGUID");
+        s.Timeout = integer("Timeout", s.Timeout);
+        s.TimeoutSeconds = integer("TimeoutSeconds", 0);
+        try {
+            ValidateSocketSettings(s);
+        } catch (const SettingsError& e) {
+            throw SettingsError(
+                QStringLiteral("%1, section [%2]: %3")
+                    .arg(file_, QString::fromStdString(section_), QString::fromUtf8(e.what())));
+        }
+        return s;
+    }
+    const QString& file() const { return file_; }
+
+private:
+    const IniFile& ini_;
+    std::string section_;
+    QString file_;
+};
+
+} // namespace
+
+std::chrono::milliseconds TSocketSettings::inactivityLimit() const {
+    if (TimeoutSeconds > 0) return std::chrono::seconds(TimeoutSeconds);
+    return std::chrono::minutes(Timeout);
+}
+
+void ValidateSocketSettings(const TSocketSettings& s, bool checkPort) {
+    if (checkPort && (s.Port < 1 || s.Port > kMaxPort))
+        throw SettingsError(QStringLiteral("port %1 is outside 1 to %2").arg(s.Port).arg(kMaxPort));
+    if (s.ThreadCacheSize < 0 || s.ThreadCacheSize > kMaxThreadCacheSize)
+        throw SettingsError(QStringLiteral("ThreadCacheSize %1 of port %2 is outside 0 to %3")
+                                .arg(s.ThreadCacheSize)
+                                .arg(s.Port)
+                                .arg(kMaxThreadCacheSize));
+    if (s.Timeout < 0 || s.Timeout >= kTimeoutLimitMinutes)
+        throw SettingsError(QStringLiteral("Timeout %1 of port %2 is refused: the inactivity "
+                                           "time-out is given in minutes and must be below "
+                                           "%3 (one day); 0 means never")
+                                .arg(s.Timeout)
+                                .arg(s.Port)
+                                .arg(kTimeoutLimitMinutes));
+    if (s.TimeoutSeconds < 0)
+        throw SettingsError(QStringLiteral("TimeoutSeconds %1 of port %2 is negative")
+                                .arg(s.TimeoutSeconds)
+                                .arg(s.Port));
+}
+
+ListenerStore LoadListenerStore(const std::string& path) {
+    IniFile ini;
+    try {
+        ini.load(path);
+    } catch (const std::exception& e) {
+        throw SettingsError(QString::fromUtf8(e.what()));
+    }
+    ListenerStore store;
+    std::string settingsName = kSettingsSection;
+    const std::vector<std::string> sections = ini.sectionNames();
+    for (const std::string& name : sections)
+        if (IsSettingsSection(name)) settingsName = name;
+    const SectionReader settings(ini, settingsName);
+
+    if (sections.size() < 2) {
+        const int port = settings.integer("Port", kDefaultPort);
+        store.ports.push_back(settings.listener(port));
+    } else {
+        for (const std::string& name : sections) {
+            if (IsSettingsSection(name)) continue;
+            bool ok = false;
+            const int port = QString::fromStdString(name).trimmed().toInt(&ok);
+            if (!ok)
+                throw SettingsError(QStringLiteral("%1: section [%2] is neither a port number "
+                                                   "nor [Settings]")
+                                        .arg(settings.file(), QString::fromStdString(name)));
+            store.ports.push_back(SectionReader(ini, name).listener(port));
+        }
+    }
+    store.ShowHost = settings.flag("ShowHost", false);
+    store.RegisteredOnly = settings.flag("RegisteredOnly", true);
+    return store;
+}
+
+void SaveListenerStore(const std::string& path, const ListenerStore& store) {
+    IniFile ini; // the store is rewritten whole
+    for (const TSocketSettings& s : store.ports) {
+        const std::string section = std::to_string(s.Port);
+        ini.setValue(section, "Port", std::to_string(s.Port));
+        ini.setValue(section, "ThreadCacheSize", std::to_string(s.ThreadCacheSize));
+        ini.setValue(section, "InterceptGUID", s.InterceptGUID.toStdString());
+        ini.setValue(section, "Timeout", std::to_string(s.Timeout));
+        if (s.TimeoutSeconds > 0)
+            ini.setValue(section, "TimeoutSeconds", std::to_string(s.TimeoutSeconds));
+    }
+    ini.setValue(kSettingsSection, "ShowHost", store.ShowHost ? "1" : "0");
+    ini.setValue(kSettingsSection, "RegisteredOnly", store.RegisteredOnly ? "1" : "0");
+    ini.save(path);
+}
+
+} // namespace fleet::host

@@ -1,0 +1,67 @@
+#pragma once
+// The listener settings store: fleetserver.ini in the server's home folder, one section per
+// port (named by the port number) with "Port", "ThreadCacheSize", "InterceptGUID" and
+// "Timeout", and the section "Settings" with the window-wide flags "ShowHost" and
+// "RegisteredOnly" (and, in a store the server never wrote, "Port" of the single default
+// listener).
+//
+// One key of our own: "TimeoutSeconds" in a port section, when above 0, replaces "Timeout"
+// by that many seconds. It exists for tests of the inactivity time-out; the server never
+// writes it unless it was set.
+
+#include <QString>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fleet::host {
+
+/// A settings value the server refuses; the message names the file, section and value.
+class SettingsError : public std::runtime_error {
+public:
+    explicit SettingsError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+inline constexpr int kDefaultPort = 211;
+inline constexpr int kMaxPort = 32767;
+inline constexpr int kMaxThreadCacheSize = 1000;
+/// The time-out is kept as a time of day (hours and minutes), so it must stay below a day.
+inline constexpr int kTimeoutLimitMinutes = 1440;
+
+/// One listener's settings.
+struct TSocketSettings {
+    int Port = kDefaultPort;
+    int ThreadCacheSize = 10;
+    QString InterceptGUID;
+    int Timeout = 0;        // minutes of silence before a connection is closed; 0 = never
+    int TimeoutSeconds = 0; // test override in seconds; 0 = use Timeout
+
+    /// The inactivity limit the connections get; zero = never.
+    std::chrono::milliseconds inactivityLimit() const;
+    bool operator==(const TSocketSettings&) const = default;
+};
+
+/// Everything the store holds.
+struct ListenerStore {
+    std::vector<TSocketSettings> ports; // in the order of their sections
+    bool ShowHost = false;
+    bool RegisteredOnly = true;
+};
+
+/// Refuses values outside the ranges of the port page (port 1 to 32767, thread cache 0 to
+/// 1000, time-out 0 up to but not including 1440 minutes). `checkPort` false leaves the
+/// port to the caller.
+void ValidateSocketSettings(const TSocketSettings& settings, bool checkPort = true);
+
+/// Loads the listeners: fewer than two sections give the single listener of "Settings"
+/// (port 211 by default); otherwise one listener per section other than "Settings" (any
+/// case), its port being the section name. A missing file is an empty store. Throws
+/// SettingsError for values that are not integers or out of range.
+ListenerStore LoadListenerStore(const std::string& path);
+
+/// Replaces the whole store: one section per listener, named by its port, then "Settings".
+void SaveListenerStore(const std::string& path, const ListenerStore& store);
+
+} // namespace fleet::host

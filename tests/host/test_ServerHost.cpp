@@ -1,0 +1,278 @@
+// The server host in this process over real TCP on loopback: listeners from fleetserver.ini
+// on two ports, the connection list and its disconnect, malformed frames, the inactivity
+// time-out, the thread cache, clients that vanish, and a database that cannot be reached.
+
+#include "DBLink.h"
+#include "Frame.h"
+#include "HostTestSupport.h"
+#include "IniFile.h"
+#include "PasswordDigest.h"
+#include "ServerHost.h"
+#include "ServerTexts.h"
+#include "TConn.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+using namespace fleet;
+using namespace fleet::host;
+using namespace fleet::host::test;
+
+namespace {
+
+/// A ServerHost on its own event thread, in a fresh home folder.
+class HostTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (host_) thread_.run([&] { host_.reset(); });
+    }
+    /// Writes fleetserver.ini, then starts; answers the start error ("" when it started).
+    std::string start(const std::string& store) {
+        if (!store.empty())
+            std::ofstream(home_.filePath(QStringLiteral("fleetserver.ini")).toStdString()) << store;
+        std::string error;
+        thread_.run([&] {
+            HostOptions options;
+            options.home = home_.path();
+            options.address = QHostAddress::LocalHost;
+            host_ = std::make_unique<ServerHost>(options);
+            try {
+                host_->start();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        });
+        return error;
+    }
+    std::vector<QStringList> rows() {
+        std::vector<QStringList> list;
+        thread_.run([&] {
+            for (int r = 0; r < host_->connectionList().rowCount(); ++r)
+                list.push_back(host_->connectionList().rowTexts(r));
+        });
+        return list;
+    }
+    int connections() {
+        int n = 0;
+        thread_.run([&] { n = host_->connectionCount(); });
+        return n;
+    }
+    void connect(rpc::RpcClient& client, int port) {
+        client.connectTo(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    }
+
+    QTemporaryDir home_;
+    EventThread thread_;
+    std::unique_ptr<ServerHost> host_;
+};
+
+TEST_F(HostTest, TwoPortsServeAtOnceAndAMalformedFrameClosesOnlyItsConnection) {
+    const int p1 = FreeStorePort(), p2 = FreeStorePort();
+    ASSERT_NE(p1, p2);
+    ASSERT_EQ(start("[" + std::to_string(p1) + "]\n[" + std::to_string(p2) + "]\n[Settings]\n"),
+              "");
+
+    rpc::RpcClient a, b;
+    connect(a, p1);
+    connect(b, p2);
+    EXPECT_EQ(BusinessDate(a).toText().size(), 10u);
+    EXPECT_EQ(BusinessDate(b).toText().size(), 10u);
+
+    auto bad = RawConnection(static_cast<quint16>(p1));
+    bad->write(rpc::EncodeFrame(QByteArray::fromHex("ffff"))); // not CBOR
+    EXPECT_TRUE(ClosedByPeer(*bad));
+    EXPECT_EQ(BusinessDate(a).toText().size(), 10u);
+    EXPECT_EQ(BusinessDate(b).toText().size(), 10u);
+
+    // The list shows both clients: the port each reached, its address, no host name.
+    ASSERT_TRUE(Eventually([&] { return rows().size() == 2; }));
+    std::vector<QStringList> list = rows();
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list[0].mid(0, 3),
+              (QStringList{QString::number(std::min(p1, p2)), QStringLiteral("127.0.0.1"),
+                           QStringLiteral("(Not Shown)")}));
+    EXPECT_EQ(list[1][0], QString::number(std::max(p1, p2)));
+    EXPECT_EQ(list[0][3].size(), 19) << "date and time: " << list[0][3].toStdString();
+    // "&显示主机名" refills the column with the names resolved (or "(Unknown)").
+    thread_.run([&] { host_->connectionList().setShowHost(true); });
+    EXPECT_TRUE(Eventually([&] {
+        int pending = 0;
+        thread_.run([&] { pending = host_->connectionList().pendingLookups(); });
+        return pending == 0;
+    }));
+    for (const QStringList& row : rows())
+        EXPECT_NE(row[2], QStringLiteral("(Not Shown)"));
+
+    // "&断开" on b's row: b is dropped, a goes on.
+    int dropped = 0;
+    thread_.run([&] {
+        ConnectionListModel& model = host_->connectionList();
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.row(r).info.localPort == p2) dropped = model.disconnectRows({r});
+    });
+    EXPECT_EQ(dropped, 1);
+    ASSERT_TRUE(Eventually([&] { return rows().size() == 1; }));
+    EXPECT_THROW(BusinessDate(b), rpc::RpcError);
+    EXPECT_EQ(BusinessDate(a).toText().size(), 10u);
+}
+
+TEST_F(HostTest, SilentConnectionIsClosedAfterTheTimeOutAndABusyOneIsNot) {
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) + "]\nTimeoutSeconds=2\n[Settings]\n"), "");
+    rpc::RpcClient busy;
+    connect(busy, port);
+    auto silent = RawConnection(static_cast<quint16>(port));
+    // The busy client keeps asking for well past the time-out.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(BusinessDate(busy).toText().size(), 10u) << "request " << i;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(ClosedByPeer(*silent));
+    // Left alone, the busy one goes the same way.
+    EXPECT_TRUE(Eventually([&] { return connections() == 0; }));
+    EXPECT_THROW(BusinessDate(busy), rpc::RpcError);
+}
+
+TEST_F(HostTest, VanishingClientFreesItsSessionAndDatabaseConnection) {
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) + "]\n[Settings]\n"), "");
+    const auto databases = [] { return QSqlDatabase::connectionNames().size(); };
+    const qsizetype before = databases();
+    {
+        rpc::RpcClient client;
+        connect(client, port);
+        BusinessDate(client);
+        EXPECT_EQ(databases(), before + 1) << "the session holds a database connection";
+        auto half = RawConnection(static_cast<quint16>(port));
+        const QByteArray request = rpc::EncodeFrame(rpc::EncodeRequest(
+            rpc::Request{1, QStringLiteral("SetData"), {Variant(100), Variant(), Variant()}}));
+        half->write(request.left(request.size() / 2));
+        half->waitForBytesWritten(5000);
+        ASSERT_TRUE(Eventually([&] { return connections() == 2; }));
+        half->abort();
+    } // the client goes too
+    EXPECT_TRUE(Eventually([&] { return connections() == 0; }));
+    EXPECT_EQ(databases(), before);
+}
+
+TEST_F(HostTest, UnreachableDatabaseLeavesTheServerUpAnsweringConnectionDown) {
+    // A stored PostgreSQL connection to a port where nothing listens.
+    db::ConnectionSettings nowhere;
+    nowhere.engine = db::Engine::PostgreSQL;
+    nowhere.host = QStringLiteral("127.0.0.1");
+    nowhere.port = 1;
+    nowhere.database = QStringLiteral("fleet");
+    nowhere.user = QStringLiteral("fleet");
+    WriteIni(DBLinkPath(home_.path()).toStdString(), "DBLink", "DBLink",
+             EncipherSetting(EncodeConnection(nowhere).toStdString()));
+
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) + "]\n[Settings]\n"), "");
+    EXPECT_EQ(ops::TConn::get().ConnectState, ops::StateDisconnected());
+    rpc::RpcClient client;
+    connect(client, port);
+    for (int code : {100, 1}) {
+        Variant op(code), list, ms;
+        client.setData(op, list, ms);
+        EXPECT_EQ(op, Variant(-1)) << code;
+        EXPECT_EQ(ms, Variant(ops::MsgConnectionDown().toStdString())) << code;
+    }
+    EXPECT_EQ(ops::TConn::get().ConnectState, ops::StateDisconnected());
+}
+
+TEST_F(HostTest, RefusedSettingsOrABusyPortStopTheStart) {
+    EXPECT_NE(start("[Settings]\nTimeout=1440\n").find("below 1440"), std::string::npos);
+    thread_.run([&] { host_.reset(); });
+
+    QTcpServer taken;
+    const int port = FreeStorePort();
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
+    EXPECT_EQ(start("[" + std::to_string(port) + "]\n[Settings]\n")
+                  .rfind("Error opening port " + std::to_string(port) + " with error: ", 0),
+              0u);
+}
+
+// ---- The listener itself, with sessions that only sleep or count ----
+
+struct Probe {
+    std::atomic<int> live{0};
+};
+
+class SlowSession : public rpc::IVQServer {
+public:
+    explicit SlowSession(Probe& probe) : probe_(probe) { ++probe_.live; }
+    ~SlowSession() override { --probe_.live; }
+    void SetData(Variant& OpZT, Variant& StrList, Variant&) override {
+        QThread::msleep(static_cast<unsigned long>(OpZT.toInt()));
+        StrList = Variant("done");
+    }
+    void GetTableid(Variant&, Variant&) override {}
+    void ResultData(Variant&, Variant&, std::optional<rpc::DataPacket>&) override {}
+
+private:
+    Probe& probe_;
+};
+
+class ListenerTest : public ::testing::Test {
+protected:
+    void open(TSocketSettings settings) {
+        settings.Port = 0;
+        thread_.run([&] {
+            listener_ = std::make_unique<TSocketDispatcher>(
+                [this] { return std::make_unique<SlowSession>(probe_); }, settings);
+            listener_->open(QHostAddress::LocalHost);
+        });
+    }
+    void TearDown() override {
+        thread_.run([&] { listener_.reset(); });
+    }
+    quint16 port() const { return listener_->port(); }
+
+    Probe probe_;
+    EventThread thread_;
+    std::unique_ptr<TSocketDispatcher> listener_;
+};
+
+TEST_F(ListenerTest, RequestLongerThanTheTimeOutIsNotCut) {
+    TSocketSettings settings;
+    settings.TimeoutSeconds = 1;
+    open(settings);
+    rpc::RpcClient client;
+    client.connectTo(QStringLiteral("127.0.0.1"), port());
+    Variant op(2500), list, ms;
+    client.setData(op, list, ms);
+    EXPECT_EQ(list, Variant("done"));
+}
+
+TEST_F(ListenerTest, FinishedThreadsAreKeptUpToTheCacheSizeAndReused) {
+    TSocketSettings settings;
+    settings.ThreadCacheSize = 2;
+    open(settings);
+    {
+        std::vector<std::unique_ptr<rpc::RpcClient>> clients;
+        for (int i = 0; i < 4; ++i) {
+            clients.push_back(std::make_unique<rpc::RpcClient>());
+            clients.back()->connectTo(QStringLiteral("127.0.0.1"), port());
+            Variant op(0), list, ms;
+            clients.back()->setData(op, list, ms);
+        }
+        EXPECT_EQ(listener_->activeConnections(), 4);
+    }
+    ASSERT_TRUE(Eventually([&] { return listener_->activeConnections() == 0; }));
+    EXPECT_EQ(probe_.live, 0) << "sessions go with their connections";
+    EXPECT_TRUE(Eventually([&] { return listener_->idleThreadCount() == 2; }));
+
+    rpc::RpcClient again;
+    again.connectTo(QStringLiteral("127.0.0.1"), port());
+    Variant op(0), list, ms;
+    again.setData(op, list, ms);
+    EXPECT_EQ(list, Variant("done"));
+    EXPECT_EQ(listener_->idleThreadCount(), 1) << "a kept thread serves it";
+}
+
+} // namespace
