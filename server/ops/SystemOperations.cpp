@@ -15,21 +15,14 @@ namespace {
 // Operation 101 carries no record: the option and the day go to the procedure as
 // received; what they mean is the procedure's to judge.
 void ClearData(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
-    OpZT = Variant(-1);
-    try {
-        db::Statement query(session.database(), QStringLiteral("prTDataClear :OP,:Dt"));
-        query.bind(QStringLiteral("Op"), StrList);
-        query.bind(QStringLiteral("Dt"), MS);
-        const db::ResultSet rows = query.open();
-        if (rows.isEmpty() || rows.columnCount() < 3)
-            throw db::DbError("prTDataClear answered no status row");
-        OpZT = Variant(ValueText(rows.value(0, 0)).toStdString());
-        StrList = Variant(ValueText(rows.value(0, 1)).toStdString());
-        MS = Variant(ValueText(rows.value(0, 2)).toStdString());
-    } catch (const std::exception&) {
-        OpZT = Variant(-1);
-        MS = Variant(MsgStatementFailed().toStdString());
-    }
+    const Variant option = StrList, day = MS;
+    RunStatusStatement(
+        session, QStringLiteral("prTDataClear :OP,:Dt"),
+        [&](db::Statement& query) {
+            query.bind(QStringLiteral("Op"), option);
+            query.bind(QStringLiteral("Dt"), day);
+        },
+        OpZT, StrList, MS);
 }
 
 void SaveSystemParameters(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {

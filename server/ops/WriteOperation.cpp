@@ -31,19 +31,13 @@ void BindRecordFields(db::Statement& query, const Record& record) {
     }
 }
 
-void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& OpZT,
-                       Variant& StrList, Variant& MS) {
+void RunStatusStatement(TDBServer& session, const QString& statement,
+                        const std::function<void(db::Statement&)>& bind, Variant& OpZT,
+                        Variant& StrList, Variant& MS) {
     OpZT = Variant(-1);
-    Record record(*op.layout);
-    if (VariantToRecord(StrList, record) == 1) {
-        MS = Variant(MsgBadRecord().toStdString());
-        return;
-    }
     try {
-        db::Statement query(session.database(), QString::fromUtf8(op.statement));
-        BindRecordFields(query, record);
-        if (op.bindExtra)
-            op.bindExtra(query, record, MS);
+        db::Statement query(session.database(), statement);
+        bind(query);
         db::ResultSet rows = query.open();
         if (rows.isEmpty() || rows.columnCount() < 3)
             throw db::DbError("the procedure answered no status row");
@@ -54,6 +48,24 @@ void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& Op
         OpZT = Variant(-1);
         MS = Variant(MsgStatementFailed().toStdString());
     }
+}
+
+void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& OpZT,
+                       Variant& StrList, Variant& MS) {
+    OpZT = Variant(-1);
+    Record record(*op.layout);
+    if (VariantToRecord(StrList, record) == 1) {
+        MS = Variant(MsgBadRecord().toStdString());
+        return;
+    }
+    RunStatusStatement(
+        session, QString::fromUtf8(op.statement),
+        [&](db::Statement& query) {
+            BindRecordFields(query, record);
+            if (op.bindExtra)
+                op.bindExtra(query, record, MS);
+        },
+        OpZT, StrList, MS);
 }
 
 } // namespace fleet::ops

@@ -7,6 +7,8 @@
 #include "UnSetData.h"
 #include "Variant.h"
 
+#include <functional>
+
 namespace fleet::ops {
 
 class TDBServer;
@@ -22,6 +24,13 @@ struct WriteOperation {
 /// Binds every parameter of the query that names a field of the record, each by
 /// the field's kind: texts as text, integers as integers, doubles, booleans.
 void BindRecordFields(db::Statement& query, const Record& record);
+
+/// Runs a statement that answers the write convention's status row: `bind` sets its
+/// parameters, then OpZT, StrList and MS receive the status, key and message as
+/// texts; any error gives -1 with "提交数据异常！".
+void RunStatusStatement(TDBServer& session, const QString& statement,
+                        const std::function<void(db::Statement&)>& bind, Variant& OpZT,
+                        Variant& StrList, Variant& MS);
 
 /// Runs one write: OpZT, StrList and MS receive the procedure's three columns as
 /// texts, or -1 with "提交数据错误，请核查！" (nothing run) or "提交数据异常！".
