@@ -1,7 +1,12 @@
 #include "Transaction.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <chrono>
+#include <map>
+#include <memory>
 
 namespace fleet::db {
 
@@ -17,6 +22,20 @@ bool QueryOnly(Database& db) {
     return q.value(0).toInt() != 0;
 }
 
+// One writer turn per SQLite file of this process. Recursive, so that a thread holding
+// two connections to one file meets SQLite's own busy handling as before, not a deadlock.
+std::recursive_timed_mutex& WriterTurnOf(const QString& file) {
+    static std::mutex guard;
+    static std::map<QString, std::unique_ptr<std::recursive_timed_mutex>> turns;
+    std::lock_guard lock(guard);
+    auto& turn = turns[QFileInfo(file).absoluteFilePath()];
+    if (!turn) turn = std::make_unique<std::recursive_timed_mutex>();
+    return *turn;
+}
+
+// As long as SQLite's own busy timeout: past it the writer goes ahead and meets that.
+constexpr std::chrono::seconds kWriterTurnWait{10};
+
 } // namespace
 
 Transaction::Transaction(Database& db, Mode mode)
@@ -26,9 +45,15 @@ Transaction::Transaction(Database& db, Mode mode)
         if (pg)
             db_.execRaw(mode_ == Mode::ReadOnly ? QStringLiteral("BEGIN READ ONLY")
                                                 : QStringLiteral("BEGIN"));
-        else
+        else {
+            if (mode_ == Mode::Write) {
+                writerTurn_ = std::unique_lock(WriterTurnOf(db_.sql().databaseName()),
+                                               std::defer_lock);
+                (void)writerTurn_.try_lock_for(kWriterTurnWait);
+            }
             db_.execRaw(mode_ == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE")
                                              : QStringLiteral("BEGIN"));
+        }
     } else {
         db_.execRaw(QStringLiteral("SAVEPOINT ") + SavepointName(level_));
         if (pg && mode_ == Mode::ReadOnly) {
@@ -80,6 +105,13 @@ void Transaction::finish(bool commit) {
     active_ = false;
     db_.transactionDepth_ = level_ - 1;
     if (level_ == 1) {
+        // The writer turn ends with the transaction, whichever way it ends.
+        struct EndTurn {
+            std::unique_lock<std::recursive_timed_mutex>& turn;
+            ~EndTurn() {
+                if (turn.owns_lock()) turn.unlock();
+            }
+        } endTurn{writerTurn_};
         if (commit) {
             QSqlQuery q(db_.sql());
             if (!q.exec(QStringLiteral("COMMIT"))) {

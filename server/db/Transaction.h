@@ -5,6 +5,8 @@
 
 #include "Database.h"
 
+#include <mutex>
+
 namespace fleet::db {
 
 class Transaction {
@@ -37,6 +39,9 @@ private:
     int level_;
     bool active_ = false;
     bool restoreQueryOnly_ = false; // SQLite: query_only was off before a ReadOnly transaction
+    // SQLite: the turn of this process's writers of the same file, held from BEGIN to the
+    // end. Writers queue on it instead of in SQLite's busy handler, which sleeps and retries.
+    std::unique_lock<std::recursive_timed_mutex> writerTurn_;
 };
 
 } // namespace fleet::db
