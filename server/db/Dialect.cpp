@@ -190,6 +190,13 @@ bool KeepsStatement(const Token& previous) {
 
 } // namespace
 
+QString LowerAscii(QStringView text) {
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+    return out;
+}
+
 bool SameWord(QStringView word, QStringView keyword) {
     if (word.size() != keyword.size()) return false;
     for (qsizetype i = 0; i < word.size(); ++i) {

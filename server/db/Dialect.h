@@ -49,6 +49,10 @@ QString CaseInsensitiveTextType(Engine engine);
 /// (PostgreSQL; nothing to do on SQLite). Idempotent.
 void EnsureCollation(QSqlDatabase& db, Engine engine);
 
+/// The text with ASCII capitals lowered and everything else kept: the key of names that
+/// compare without regard to ASCII case.
+QString LowerAscii(QStringView text);
+
 /// True when `word` equals `keyword` ignoring ASCII case.
 bool SameWord(QStringView word, QStringView keyword);
 

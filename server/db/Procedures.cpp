@@ -19,10 +19,7 @@ namespace fleet::db {
 namespace {
 
 QString Key(QStringView name) {
-    QString key = name.toString();
-    for (QChar& c : key)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-    return key;
+    return LowerAscii(name);
 }
 
 struct Registry {

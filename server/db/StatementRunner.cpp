@@ -18,13 +18,6 @@ namespace fleet::db {
 
 namespace {
 
-QString LowerAscii(QStringView s) {
-    QString out = s.toString();
-    for (QChar& c : out)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-    return out;
-}
-
 bool IsBlank(QChar c) {
     return c.isSpace();
 }

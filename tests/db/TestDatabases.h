@@ -36,6 +36,11 @@ inline void PrintTo(Engine engine, std::ostream* os) {
 
 namespace fleet::db::test {
 
+/// A QString from a u"" literal, short for the tests' many Chinese texts.
+inline QString S(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
 /// Qt Sql loads its drivers through the application object.
 inline void EnsureQtApplication() {
     if (QCoreApplication::instance()) return;

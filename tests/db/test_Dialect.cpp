@@ -3,18 +3,12 @@
 
 #include "Dialect.h"
 #include "StatementRunner.h"
+#include "TestDatabases.h"
 
 #include <gtest/gtest.h>
 
 using namespace fleet::db;
-
-namespace {
-
-QString S(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
-
-} // namespace
+using fleet::db::test::S;
 
 TEST(Dialect, RewritesTheSqlServerFormsOutsideLiterals) {
     struct Case {

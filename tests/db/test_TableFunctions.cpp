@@ -10,10 +10,6 @@ using namespace fleet::db::test;
 
 namespace {
 
-QString S(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
-
 class TableFunctionTest : public DbTest {
 protected:
     void SetUpDatabase() override {
