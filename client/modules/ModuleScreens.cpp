@@ -1,0 +1,9 @@
+#include "ModuleScreens.h"
+
+namespace fleet::client {
+
+void RegisterModuleScreens() {
+    // Each screen unit adds its registration call here.
+}
+
+} // namespace fleet::client
