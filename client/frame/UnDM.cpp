@@ -263,6 +263,15 @@ void ExecListStatement(QStringList& list) {
     }
 }
 
+QString Quoted(const QString& value) {
+    QString text = value;
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+QString QuotedArg(const QString& value) {
+    return QLatin1Char('\'') + Quoted(value) + QLatin1Char('\'');
+}
+
 QString NewTableId(const QString& table, bool flag) {
     g_lastCallError.clear();
     try {

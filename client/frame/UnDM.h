@@ -115,6 +115,12 @@ int SetDataVar(int code, fleet::Variant& data, fleet::Variant& ms);
 /// a failure gives Status -1, Code "" and Msg "操作失败,分析原因:" + the reason.
 void ExecListStatement(QStringList& list);
 
+/// A value the client puts between single quotes in a statement: every quote doubled, so a
+/// typed text such as O'Brien stays one argument and changes nothing else of the statement.
+QString Quoted(const QString& value);
+/// `'` + `Quoted(value)` + `'`.
+QString QuotedArg(const QString& value);
+
 /// `GetTableid(table, flag)`: the next identifier of the table as text; "-1" on any failure.
 /// `flag` true reserves the identifier, false only proposes it.
 QString NewTableId(const QString& table, bool flag);
