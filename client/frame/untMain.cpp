@@ -49,12 +49,6 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-/// A value put between quotes in a statement: quotes doubled.
-QString Quoted(const QString& value) {
-    QString v = value;
-    return v.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
 /// The index of a table row by object name; -1 when there is none.
 int RowOf(QStringView name) {
     const auto table = MenuTable();
