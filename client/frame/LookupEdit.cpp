@@ -1,0 +1,167 @@
+#include "LookupEdit.h"
+
+#include "FrQuery.h"
+#include "HzSpell.h"
+#include "UnDM.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace fleet::client {
+
+namespace {
+
+/// The button's glyph: a small magnifier, drawn so that the client needs no image files.
+QIcon SearchIcon() {
+    static const QIcon icon = [] {
+        QIcon i;
+        for (int size : {16, 24, 32}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            const qreal s = size / 16.0;
+            QPen pen(QColor(0x3a, 0x6e, 0xa5), 1.8 * s, Qt::SolidLine, Qt::RoundCap);
+            p.setPen(pen);
+            p.drawEllipse(QRectF(2.5 * s, 2.5 * s, 7.5 * s, 7.5 * s));
+            pen.setWidthF(2.4 * s);
+            p.setPen(pen);
+            p.drawLine(QPointF(9.3 * s, 9.3 * s), QPointF(13.5 * s, 13.5 * s));
+            i.addPixmap(pixmap);
+        }
+        return i;
+    }();
+    return icon;
+}
+
+TLookupEdit::PickerShow& ShowHook() {
+    static TLookupEdit::PickerShow hook;
+    return hook;
+}
+
+int ShowPicker(TFrQuery& picker) {
+    if (ShowHook()) return ShowHook()(picker);
+    return picker.exec();
+}
+
+const QString kDictionaryKeySql = QStringLiteral(" and (ZDMC like '%####%' or ZJM like '%####%' )");
+const QString kDictionaryWidths = QStringLiteral("200#100#0#");
+
+} // namespace
+
+TLookupEdit::TLookupEdit(QWidget* parent) : QLineEdit(parent) {
+    button_ = addAction(SearchIcon(), QLineEdit::TrailingPosition);
+    button_->setObjectName(QStringLiteral("LookupButton"));
+    button_->setToolTip(QStringLiteral("选择"));
+    connect(button_, &QAction::triggered, this, [this] { ButtonClick(); });
+}
+
+TLookupEdit::PickerShow TLookupEdit::SetPickerShow(PickerShow show) {
+    PickerShow previous = std::move(ShowHook());
+    ShowHook() = std::move(show);
+    return previous;
+}
+
+void TLookupEdit::ButtonClick() {
+    TFrQuery picker(window());
+    if (configure) configure(picker);
+    picker.SbQueryClick();
+    if (ShowPicker(picker) == mrOk) {
+        Take(picker, picker.currentRow());
+        MoveToNext();
+    }
+}
+
+void TLookupEdit::EnterKey() {
+    const QString keyword = text().trimmed();
+    if (keyword.isEmpty()) {
+        MoveToNext();
+        return;
+    }
+    TFrQuery picker(window());
+    if (configure) configure(picker);
+    picker.EQuery->setText(keyword);
+    picker.SbQueryClick();
+    const int rows = picker.ADOQuery1().rowCount();
+    if (rows == 1) {
+        Take(picker, 0);
+    } else if (rows > 1) {
+        if (ShowPicker(picker) != mrOk) return;
+        Take(picker, picker.currentRow());
+    }
+    MoveToNext();
+}
+
+void TLookupEdit::Take(TFrQuery& picker, int row) {
+    // An open but empty list answers empty fields, as the chosen "row" has none.
+    const ClientDataset& data = picker.ADOQuery1();
+    setText(data.text(row, 0));
+    setHelpKeyword(data.text(row, 2));
+    emit Picked(picker, row);
+}
+
+void TLookupEdit::MoveToNext() {
+    focusNextPrevChild(true);
+}
+
+void TLookupEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        EnterKey();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// ---- ready-made settings ------------------------------------------------------------------
+
+QString DictionaryCategoryCode(const QString& categoryCaption) {
+    const std::string initials = THzSpell::InitialsOf(categoryCaption.toStdString());
+    return QString::fromStdString(initials).toUpper();
+}
+
+void ConfigureDictionaryPicker(TFrQuery& picker, const QString& categoryCaption) {
+    picker.BaseSql = QStringLiteral("select ZDMC 字典名称,ZJM 助记码,ZDCode from dbo.TCode "
+                                    "where LB='") +
+                     DictionaryCategoryCode(categoryCaption) + QLatin1Char('\'');
+    picker.KeySql = kDictionaryKeySql;
+    picker.TableTag = QStringLiteral("TCode");
+    picker.CodeCaption = categoryCaption;
+    picker.ColWidths = kDictionaryWidths;
+}
+
+void ConfigureUnitPicker(TFrQuery& picker, UnitRights rights) {
+    const QString function =
+        rights == UnitRights::New ? QStringLiteral("FunIsdwNew") : QStringLiteral("FunIsdwSee");
+    picker.BaseSql = QStringLiteral("select ZDMC 字典名称,ZJM 助记码,ZDCode from dbo.TCode b  "
+                                    "inner join dbo.") +
+                     function + QStringLiteral("('") + Quoted(LoginUserID) +
+                     QStringLiteral("') z on b.ZDCode=z.DWID  or z.DWID is null") +
+                     QStringLiteral(" where LB='DW'");
+    picker.KeySql = kDictionaryKeySql;
+    picker.TableTag = QStringLiteral("TCode");
+    picker.CodeCaption = QStringLiteral("单位");
+    picker.ColWidths = kDictionaryWidths;
+}
+
+void ConfigureDepartmentPicker(TFrQuery& picker) {
+    picker.BaseSql = QStringLiteral("select ZDMC 字典名称,ZJM 助记码,ZDCode from dbo.TCode a  "
+                                    "inner join dbo.FunIsbmSee('") +
+                     Quoted(LoginUserID) +
+                     QStringLiteral("') y on a.ZDCode=y.BMID or y.BMID is null where LB='BM'");
+    picker.KeySql = kDictionaryKeySql;
+    picker.TableTag = QStringLiteral("TCode");
+    picker.CodeCaption = QStringLiteral("部门");
+    picker.ColWidths = kDictionaryWidths;
+}
+
+void ConfigureSellingUnitPicker(TFrQuery& picker) {
+    picker.BaseSql = QStringLiteral("Select DWMC 单位名称, ZJM 助记码, DWCode from dbo.TDW "
+                                    "where ZT=1 and (DWLB=1 OR DWLB=0)");
+    picker.KeySql = QStringLiteral(" and (DWMC like '%####%' or ZJM like '%####%' )");
+    picker.TableTag = QStringLiteral("TDW");
+    picker.ColWidths = kDictionaryWidths;
+}
+
+} // namespace fleet::client
