@@ -5,8 +5,10 @@
 #include "Dialect.h"
 #include "ProcAuthority.h"
 #include "ProcSession.h"
+#include "ProcStaff.h"
 #include "ProcSystem.h"
 #include "ProcTableId.h"
+#include "ProcVehicles.h"
 #include "Transaction.h"
 
 #include <QHash>
@@ -52,6 +54,8 @@ void EnsureCoreProcedures() {
         RegisterAuthorityProcedures();
         RegisterSystemProcedures();
         RegisterMasterDataProcedures();
+        RegisterVehicleProcedures();
+        RegisterStaffProcedures();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "FleetServerMain.h"
 
 #include "DBLink.h"
+#include "DemoData.h"
 #include "HomeFolder.h"
 #include "ServerHost.h"
 
@@ -36,6 +37,9 @@ Commands:
   set-connection  test and store the database connection in DBLink.ini, creating the
                   database with its schema when it does not exist; an existing SQLite file
                   given with --file is opened and brought up to date
+  demo-data       fill the configured database, which must hold no business data yet, with
+                  a small fleet office: units, departments, dictionary, partners, repair
+                  items, 60 vehicles, 40 drivers and 30 staff members
 
 Files in the home folder: DBLink.ini (database connection; passwords enciphered),
 fleetserver.ini (listening ports), DB/ (the SQLite database), fleetserver.lock.)";
@@ -270,6 +274,32 @@ int SetConnection(const QCommandLineParser& parser, const Options& o, const QStr
     return 0;
 }
 
+int DemoData(const QString& home) {
+    if (!QDir().mkpath(home))
+        return Fail(QStringLiteral("cannot create the home folder %1").arg(home));
+    try {
+        const TDBLinkSettings link = ReadDBLink(home);
+        ApplyConnection(home, link); // the schema and the seeded rows first
+        const std::unique_ptr<db::Database> db = OpenOrCreateDatabase(ConnectionOf(link, home));
+        const DemoDataSummary s = FillDemoData(*db);
+        qCInfo(lcMain).noquote()
+            << QStringLiteral("demo data written: %1 units, %2 departments, %3 dictionary "
+                              "entries, %4 partners, %5 repair items, %6 vehicles, %7 drivers, "
+                              "%8 staff members")
+                   .arg(s.units)
+                   .arg(s.departments)
+                   .arg(s.dictionaryEntries)
+                   .arg(s.partners)
+                   .arg(s.repairItems)
+                   .arg(s.vehicles)
+                   .arg(s.drivers)
+                   .arg(s.staff);
+    } catch (const std::exception& e) {
+        return Fail(QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
+
 } // namespace
 
 int FleetServerMain(int argc, char** argv) {
@@ -293,9 +323,11 @@ int FleetServerMain(int argc, char** argv) {
           &o.database, &o.user, &o.passwordStdin, &o.localAuth, &o.adminName,
           &o.adminPasswordStdin})
         parser.addOption(*option);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init-db or set-connection; none runs the server."),
-                                 QStringLiteral("[command]"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("init-db, set-connection or demo-data; none runs the "
+                       "server."),
+        QStringLiteral("[command]"));
     if (!parser.parse(QCoreApplication::arguments()))
         return Fail(parser.errorText() + QStringLiteral(" (see --help)"), ExitUsage);
     if (parser.isSet(QStringLiteral("help"))) {
@@ -315,6 +347,7 @@ int FleetServerMain(int argc, char** argv) {
         if (command.isEmpty()) return RunServer(parser, o, home);
         if (command == QLatin1String("init-db")) return InitDb(parser, o, home);
         if (command == QLatin1String("set-connection")) return SetConnection(parser, o, home);
+        if (command == QLatin1String("demo-data")) return DemoData(home);
     } catch (const std::exception& e) { // a settings file that cannot be read or written
         return Fail(QString::fromUtf8(e.what()));
     }

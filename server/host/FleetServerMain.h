@@ -1,6 +1,6 @@
 #pragma once
 // The command line of fleetserver: run the server, or one of the administrator's
-// sub-commands (init-db, set-connection).
+// sub-commands (init-db, set-connection, demo-data).
 
 namespace fleet::host {
 

@@ -1,5 +1,6 @@
 #include "MasterDataOperations.h"
 
+#include "DayNumber.h"
 #include "OperationTable.h"
 #include "WriteOperation.h"
 
@@ -7,14 +8,92 @@ namespace fleet::ops {
 
 namespace {
 
-// Operation 10: a dictionary entry (add 1, edit 2, delete 3).
-void SaveDictionaryEntry(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
-    static const WriteOperation op{&TCodeRec, "prTCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
+// Pictures and file contents travel in MS, unchanged.
+void BindDriverPicture(db::Statement& query, const Record&, const Variant& MS) {
+    query.bind(QStringLiteral("SJImage"), MS);
+}
+void BindVehiclePicture(db::Statement& query, const Record&, const Variant& MS) {
+    query.bind(QStringLiteral("CarImage"), MS);
+}
+void BindFileContent(db::Statement& query, const Record&, const Variant& MS) {
+    query.bind(QStringLiteral("Image"), MS);
+}
+
+// The inspection dates arrive as typed; the procedure gets them as "YYYY-MM-DD", an
+// unparsable text counting as the date zero.
+void BindInspectionDates(db::Statement& query, const Record& record, const Variant&) {
+    for (const char* name : {"NSDT", "XCDT"}) {
+        const std::string typed = record.value(*record.layout().find(name)).text();
+        const double day = DayNumberFromText(typed).value_or(0.0);
+        query.bind(QString::fromLatin1(name),
+                   QVariant(QString::fromStdString(DayNumberToDateText(day))));
+    }
+}
+
+const WriteOperation kDictionary{&TCodeRec, "prTCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
+const WriteOperation kStaff{
+    &TZYRec, "prTZY_Add :OPZT,:ZYCode,:ZYBH,:ZYName,:PYJM,:BMID,:BMID1,:GWID,:ZT,:Sex,:CSDT,"
+             ":RZDT,:JG,:MZ,:ZZMM,:ZJLX,:ZJHM,:LXDH,:LXSJ,:LXYX,:LXDZ,:LXYB,:OPUser,:Remark"};
+const WriteOperation kDriver{
+    &TSJRec,
+    "prTSJ_Add :OP,:JSCode,:BMID,:BMID1,:JSMC,:ZJM,:Sex,:ZT,:CSDT,:RZDT,:JZDt,:JSZDt,:CYZDt,"
+    ":SFZH,:CYZH,:ZZMM,:MZ,:JG,:DH,:SJ,:YB,:Email,:JSZH,:JZLB,:FZJG,:JTDZ,:GZJL,:SJImage,:Remark",
+    BindDriverPicture};
+const WriteOperation kVehicle{
+    &TCarRec,
+    "prTCar_Add :OPZT,:CLCode,:CLPH,:SJID,:GSBM,:GSBM1,:YKID,:BYJG,:ZT,:CLPP,:CLLX, :CLXH,:RYLX,"
+    ":CLYS,:TFCW,:FDJH,:CJH,:DPH,:GMdt,:SPDT,:GMJG,:CLHY,:CLWX,:LCDQ,:LCYB,:CLZL,:CLZZ,:CLZW,"
+    ":GMLC,:DWID,:CZMC,:WKCC,:CLPL,:Remark,:CarImage",
+    BindVehiclePicture};
+const WriteOperation kBrand{&TPPXHRec, "prTPPXH_Add :OPZT,:PPID,:PRid,:ZDMC,:ZJM,:BZ,:Remark "};
+const WriteOperation kBusinessUnit{
+    &TDWRec,
+    "prTDW_Add :OPZT,:DWCode,:DWMC,:ZJM,:DWLB,:LXR,:DH,:SJ,:CZ,:Email,:Web,:ZT,:DZ,:Remark "};
+const WriteOperation kInspection{
+    &TJZNJRec, "prTJZNJ_Add :Op,:JZCode,:JSID,:NSDT,:XCDT,:NSDW,:Remark", BindInspectionDates};
+const WriteOperation kNote{&TNoteRec, "prTNote_Add :Op,:NtCode,:Dt,:zxdt,:JBR,:ZDR,:Title,:Remark"};
+const WriteOperation kAttachment{
+    &TFileRec,
+    "prTFile_Add :OPZT,:FJID,:CLID, :GLID, :Type, :FJMC, :ZYMC, :Dt, :Remark, :KZM, :Image",
+    BindFileContent};
+const WriteOperation kRepairItem{
+    &TWXXMRec, "prTWXXM_Add :OPZT,:XMID,:PRid,:XMMC,:ZJM,:DW,:DJ,:YJLX,:YJVa,:BZ,:Remark"};
+
+/// The handler of one record write.
+template <const WriteOperation& op>
+void SaveRecord(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     RunWriteOperation(session, op, OpZT, StrList, MS);
+}
+
+// Operation 37: the status-board icon of a vehicle type; StrList the type's code, MS the
+// icon number. StrList keeps the code; a failing statement leaves MS as it came.
+void SaveTypeIcon(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
+    Variant key, message;
+    RunStatusStatement(
+        session, QStringLiteral("prTDHImage :CodeID,:CodeValue"),
+        [&](db::Statement& query) {
+            query.bind(QStringLiteral("CodeID"), StrList);
+            query.bind(QStringLiteral("CodeValue"), MS);
+        },
+        OpZT, key, message);
+    if (!key.isEmpty()) // the procedure answered
+        MS = message;
 }
 
 } // namespace
 
-void RegisterMasterDataOperations() { RegisterOperation(10, SaveDictionaryEntry); }
+void RegisterMasterDataOperations() {
+    RegisterOperation(10, SaveRecord<kDictionary>);
+    RegisterOperation(11, SaveRecord<kStaff>);
+    RegisterOperation(12, SaveRecord<kDriver>);
+    RegisterOperation(13, SaveRecord<kVehicle>);
+    RegisterOperation(14, SaveRecord<kBrand>);
+    RegisterOperation(16, SaveRecord<kBusinessUnit>);
+    RegisterOperation(30, SaveRecord<kInspection>);
+    RegisterOperation(32, SaveRecord<kNote>);
+    RegisterOperation(33, SaveRecord<kAttachment>);
+    RegisterOperation(35, SaveRecord<kRepairItem>);
+    RegisterOperation(37, SaveTypeIcon);
+}
 
 } // namespace fleet::ops

@@ -1,0 +1,160 @@
+#include "ProcMasterCommon.h"
+
+#include "DayNumber.h"
+#include "ProcTableId.h"
+
+#include <cmath>
+
+namespace fleet::db::master {
+
+QString Arg(const ProcedureContext& c, QStringView name) {
+    const QString text = c.text(name);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString Arg(const ProcedureContext& c, int index) {
+    const QString text = c.text(index);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString CallingUser(const ProcedureContext& c, int index) {
+    return c.userId.isEmpty() ? Arg(c, index) : c.userId;
+}
+
+namespace {
+
+Statement Bound(Database& db, const QString& sql, const QVariantList& values) {
+    Statement st(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bindPositional(i, values[i]);
+    return st;
+}
+
+} // namespace
+
+bool Exists(Database& db, const QString& sql, const QVariantList& values) {
+    return !Bound(db, sql, values).open().isEmpty();
+}
+
+QVariant ScalarValue(Database& db, const QString& sql, const QVariantList& values) {
+    return Bound(db, sql, values).open().value(0, 0);
+}
+
+void Execute(Database& db, const QString& sql, const QVariantList& values) {
+    Bound(db, sql, values).exec();
+}
+
+QString NewCode(Database& db, const QString& table, const QString& keyColumn) {
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C").arg(table, keyColumn);
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+        const QString code = NextTableId(db, table, true);
+        if (!Exists(db, sql, {code})) return code;
+    }
+    throw DbError(QStringLiteral("no free code for %1").arg(table));
+}
+
+ResultSet Refuse(const QString& key, const QString& message) {
+    return StatusAnswer(QStringLiteral("-1"), key, message);
+}
+
+ResultSet Done(int mode, const QString& key) {
+    switch (mode) {
+    case 1:
+        return StatusAnswer(QStringLiteral("1"), key, QStringLiteral("保存成功！"));
+    case 2:
+        return StatusAnswer(QStringLiteral("2"), key, QStringLiteral("修改成功！"));
+    default:
+        return StatusAnswer(QStringLiteral("3"), key, QStringLiteral("删除成功！"));
+    }
+}
+
+QString ContainsPattern(const QString& keyword) {
+    QString escaped;
+    escaped.reserve(keyword.size() + 2);
+    escaped += QLatin1Char('%');
+    for (QChar ch : keyword) {
+        if (ch == u'%' || ch == u'_' || ch == u'!') escaped += QLatin1Char('!');
+        escaped += ch;
+    }
+    escaped += QLatin1Char('%');
+    return escaped;
+}
+
+QVariant DateValue(const QString& text) {
+    const std::optional<double> day = DayNumberFromText(text.trimmed().toStdString());
+    if (!day) return QVariant();
+    return DateValue(*day);
+}
+
+QVariant DateValue(double dayNumber) {
+    if (!std::isfinite(dayNumber) || std::floor(dayNumber) == 0.0 || dayNumber < 0)
+        return QVariant();
+    return QVariant(QString::fromStdString(DayNumberToDateText(dayNumber)));
+}
+
+double NumberValue(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+std::optional<QString> Resolve(Database& db, const QString& text, const QString& nameSql,
+                               const QString& codeSql) {
+    if (text.isEmpty()) return QStringLiteral("");
+    for (const QString& sql : {nameSql, codeSql}) {
+        const QVariant code = ScalarValue(db, sql, {text});
+        if (!code.isNull()) return code.toString();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DictionaryCode(Database& db, const QString& category, const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("");
+    for (const char* column : {"ZDMC", "ZDCode"}) {
+        const QVariant code = ScalarValue(
+            db,
+            QStringLiteral("SELECT ZDCode FROM TCode WHERE LB = :L AND %1 = :N ORDER BY ZDCode")
+                .arg(QLatin1String(column)),
+            {category, name});
+        if (!code.isNull()) return code.toString();
+    }
+    return std::nullopt;
+}
+
+void StorePicture(Database& db, const QString& table, const QString& keyColumn,
+                  const QString& blobColumn, const QString& code, const QByteArray& bytes) {
+    Execute(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :C").arg(table, keyColumn), {code});
+    if (!bytes.isEmpty())
+        Execute(db,
+                QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:C, :B)")
+                    .arg(table, keyColumn, blobColumn),
+                {code, bytes});
+}
+
+QString CodeText(const QString& column,
+                 std::initializer_list<std::pair<int, const char16_t*>> texts) {
+    QString sql = QStringLiteral("CASE ") + column;
+    for (const auto& [code, text] : texts)
+        sql += QStringLiteral(" WHEN %1 THEN '%2'").arg(code).arg(QString::fromUtf16(text));
+    return sql + QStringLiteral(" ELSE '' END");
+}
+
+bool SystemFlag(Database& db, const char* column) {
+    const QVariant value =
+        ScalarValue(db, QStringLiteral("SELECT %1 FROM TSysSet").arg(QLatin1String(column)), {});
+    return !value.isNull() && value.toInt() != 0;
+}
+
+QString RightsCondition(const QString& unitColumn, const QString& departmentColumn,
+                        bool byDepartment) {
+    if (byDepartment)
+        return QStringLiteral(
+                   "EXISTS (SELECT 1 FROM FunIsdwNew(:RightsUser) z WHERE z.DWID IS NULL "
+                   "OR (z.DWID = %1 AND z.BMID = %2))")
+            .arg(unitColumn, departmentColumn);
+    return QStringLiteral("EXISTS (SELECT 1 FROM FunIsdwSee(:RightsUser) z WHERE z.DWID IS NULL "
+                          "OR z.DWID = %1)")
+        .arg(unitColumn);
+}
+
+} // namespace fleet::db::master

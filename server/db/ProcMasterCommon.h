@@ -1,0 +1,79 @@
+#pragma once
+// Helpers shared by the master-data procedures (dictionary, partners, repair items,
+// vehicles, drivers, staff): argument texts, existence checks, fresh codes, name-to-code
+// resolution, keyword patterns and the rights conditions of the lists.
+
+#include "Procedures.h"
+#include "StatementRunner.h"
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+namespace fleet::db::master {
+
+/// The argument as trimmed text, never a null QString (SQLite would bind a null QString
+/// as NULL where PostgreSQL writes '').
+QString Arg(const ProcedureContext& c, QStringView name);
+QString Arg(const ProcedureContext& c, int index);
+
+/// The user whose rights narrow a list: the session's signed-in user when there is one,
+/// else the user the caller named in argument `index`.
+QString CallingUser(const ProcedureContext& c, int index);
+
+/// True when the select, with `values` bound by position, gives a row.
+bool Exists(Database& db, const QString& sql, const QVariantList& values);
+/// The first column of the first row, or a null QVariant.
+QVariant ScalarValue(Database& db, const QString& sql, const QVariantList& values);
+/// Runs a statement for its effect with `values` bound by position.
+void Execute(Database& db, const QString& sql, const QVariantList& values);
+
+/// A code for a new row of `table` that no row holds: the counter may lag behind codes
+/// written by imports or by hand.
+QString NewCode(Database& db, const QString& table, const QString& keyColumn);
+
+/// The refusal row: status -1 with the message.
+ResultSet Refuse(const QString& key, const QString& message);
+/// The success row of mode 1, 2 or 3 with the usual message.
+ResultSet Done(int mode, const QString& key);
+
+/// The LIKE pattern finding `keyword` anywhere, with %, _ and the escape character taken
+/// literally; use it with `kEscape` after the pattern.
+QString ContainsPattern(const QString& keyword);
+inline constexpr char16_t kEscape[] = u" ESCAPE '!'";
+
+/// A date text ("YYYY-MM-DD", optionally with a time) as the date column value, or NULL
+/// for an empty, unparsable or zero date (1899-12-30, what an empty date box sends).
+QVariant DateValue(const QString& text);
+/// A day number (0 = empty box) as the date column value, or NULL.
+QVariant DateValue(double dayNumber);
+/// A number typed into a box and sent as text; 0 for empty or unparsable text.
+double NumberValue(const QString& text);
+
+/// Resolves a name as the dialogs send it: the code of the row whose name matches (ASCII
+/// case ignored), else the row whose code equals the text. Empty text resolves to "";
+/// nothing when no row matches. `nameSql`/`codeSql` select the code with :N bound.
+std::optional<QString> Resolve(Database& db, const QString& text, const QString& nameSql,
+                               const QString& codeSql);
+/// A dictionary entry of `category` by name (or code).
+std::optional<QString> DictionaryCode(Database& db, const QString& category, const QString& name);
+
+/// Replaces the picture of a row: `table` (`keyColumn`, `blobColumn`) keeps one picture per
+/// code; empty bytes remove it.
+void StorePicture(Database& db, const QString& table, const QString& keyColumn,
+                  const QString& blobColumn, const QString& code, const QByteArray& bytes);
+
+/// A CASE expression giving the text of an integer code column, '' for other values.
+QString CodeText(const QString& column,
+                 std::initializer_list<std::pair<int, const char16_t*>> texts);
+
+/// One TSysSet flag (false when the table has no row).
+bool SystemFlag(Database& db, const char* column);
+
+/// The condition limiting rows to what `user` may see: units only (FunIsdwSee) or unit and
+/// department pairs (FunIsdwNew) when `byDepartment`. `unitColumn` and `departmentColumn`
+/// are the row's columns; the user is bound to :RightsUser.
+QString RightsCondition(const QString& unitColumn, const QString& departmentColumn,
+                        bool byDepartment);
+
+} // namespace fleet::db::master

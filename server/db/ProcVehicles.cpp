@@ -1,0 +1,352 @@
+#include "ProcVehicles.h"
+
+#include "ProcMasterCommon.h"
+#include "Procedures.h"
+#include "StatementRunner.h"
+
+#include <functional>
+#include <optional>
+
+namespace fleet::db {
+
+namespace {
+
+using namespace master;
+
+QString U(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+// ---- Vehicles (TCar, TCarZL, TCarImage) ----
+
+/// Where business records keep a vehicle's code: a vehicle named there is not deleted.
+struct VehicleUse {
+    const char* table;
+    const char* column;
+    const char16_t* what;
+};
+constexpr VehicleUse kVehicleUses[] = {
+    {"TCLPC", "PCCL", u"派车记录"},     {"TCC", "CLID", u"出车记录"},
+    {"TJY", "CLID", u"加油记录"},       {"TWX", "CLID", u"维修记录"},
+    {"TCLBY", "CLID", u"保养记录"},     {"TCLWF", "CLid", u"二级维护记录"},
+    {"TBX", "CLID", u"保险记录"},       {"TCLGF", "CLID", u"规费记录"},
+    {"TGFRL", "CLID", u"司机规费记录"}, {"TCLWZ", "CLid", u"违章记录"},
+    {"TSG", "CLID", u"事故记录"},       {"TCLZZ", "CLID", u"证照记录"},
+    {"TCLZC", "CLID", u"用品记录"},
+};
+
+/// A name the vehicle dialog sends where the tables keep a code.
+struct NameField {
+    const char* parameter;
+    const char16_t* label;
+    std::function<std::optional<QString>(Database&, const QString&)> resolve;
+};
+
+std::optional<QString> ByDictionary(const char* category, Database& db, const QString& name) {
+    return DictionaryCode(db, QLatin1String(category), name);
+}
+
+const std::vector<NameField>& VehicleNames() {
+    using namespace std::placeholders;
+    static const std::vector<NameField> fields = {
+        {"SJID", u"驾驶员",
+         [](Database& db, const QString& name) {
+             return Resolve(db, name, QStringLiteral("SELECT JSCode FROM TJSY WHERE JSMC = :N"),
+                            QStringLiteral("SELECT JSCode FROM TJSY WHERE JSCode = :N"));
+         }},
+        {"GSBM", u"单位", std::bind(ByDictionary, "DW", _1, _2)},
+        {"GSBM1", u"部门", std::bind(ByDictionary, "BM", _1, _2)},
+        // The card number; the vehicle keeps the card's code.
+        {"YKID", u"油卡",
+         [](Database& db, const QString& number) {
+             return Resolve(db, number, QStringLiteral("SELECT YKCode FROM TYKZL WHERE YKKH = :N"),
+                            QStringLiteral("SELECT YKCode FROM TYKZL WHERE YKCode = :N"));
+         }},
+        {"CLPP", u"品牌型号", std::bind(ByDictionary, "PPXH", _1, _2)},
+        {"CLLX", u"车辆类型", std::bind(ByDictionary, "CLLX", _1, _2)},
+        {"RYLX", u"燃料类型", std::bind(ByDictionary, "RLLX", _1, _2)},
+        {"CLYS", u"车辆颜色", std::bind(ByDictionary, "CLYS", _1, _2)},
+        {"DWID", u"销售单位",
+         [](Database& db, const QString& name) {
+             return Resolve(db, name, QStringLiteral("SELECT DWCode FROM TDW WHERE DWMC = :N"),
+                            QStringLiteral("SELECT DWCode FROM TDW WHERE DWCode = :N"));
+         }},
+    };
+    return fields;
+}
+
+ResultSet DeleteVehicle(Database& db, const QString& code) {
+    if (!Exists(db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {code}))
+        return Refuse(code, QStringLiteral("对不起，该车辆不存在或已被删除！"));
+    for (const VehicleUse& use : kVehicleUses) {
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C")
+                                .arg(QLatin1String(use.table), QLatin1String(use.column));
+        if (Exists(db, sql, {code}))
+            return Refuse(code,
+                          QStringLiteral("对不起，该车辆已有%1，不能删除！").arg(U(use.what)));
+    }
+    // Its picture and attachments go with it, in this transaction.
+    Execute(db,
+            QStringLiteral("DELETE FROM TFileImage WHERE FJID IN "
+                           "(SELECT FJID FROM TFile WHERE CLID = :C)"),
+            {code});
+    for (const char* sql :
+         {"DELETE FROM TFile WHERE CLID = :C", "DELETE FROM TCarImage WHERE CLID = :C",
+          "DELETE FROM TCarZL WHERE CLID = :C", "DELETE FROM TCar WHERE CLCode = :C"})
+        Execute(db, QLatin1String(sql), {code});
+    return Done(3, code);
+}
+
+// prTCar_Add :OPZT,:CLCode,:CLPH,... ,:CarImage — 1 add, 2 edit, 3 delete. Plates are unique
+// (ignoring ASCII case); driver, unit, department, brand, type, fuel type, colour, selling
+// unit (names) and fuel card (number) must resolve; a vehicle with business records is not
+// deleted.
+ResultSet PrTCarAdd(ProcedureContext& c) {
+    const int op = c.arg(u"OPZT").toInt();
+    QString code = Arg(c, u"CLCode");
+    const QString plate = Arg(c, u"CLPH");
+    if (op == 3) return DeleteVehicle(c.db, code);
+    if (op != 1 && op != 2) return Refuse(code, QStringLiteral("对不起，无效的操作类型！"));
+    if (op == 2 && !Exists(c.db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {code}))
+        return Refuse(code, QStringLiteral("对不起，该车辆不存在或已被删除！"));
+    if (plate.isEmpty()) return Refuse(code, QStringLiteral("车牌号不能为空!"));
+    const int state = c.arg(u"ZT").toInt();
+    if (state < 1 || state > 6) return Refuse(code, QStringLiteral("对不起，无效的车辆状态！"));
+    if (Exists(c.db, QStringLiteral("SELECT 1 FROM TCar WHERE CLPH = :P AND CLCode <> :C"),
+               {plate, op == 1 ? QStringLiteral("") : code}))
+        return Refuse(code, QStringLiteral("对不起,车牌号:\"%1\"已存在!").arg(plate));
+    QHash<QString, QString> codes;
+    for (const NameField& field : VehicleNames()) {
+        const QString name = Arg(c, QString::fromLatin1(field.parameter));
+        const std::optional<QString> resolved = field.resolve(c.db, name);
+        if (!resolved)
+            return Refuse(code, QStringLiteral("对不起，%1“%2”不存在！").arg(U(field.label), name));
+        codes.insert(QLatin1String(field.parameter), *resolved);
+    }
+    auto number = [&](const char16_t* name) { return NumberValue(Arg(c, name)); };
+
+    if (op == 1) {
+        code = NewCode(c.db, QStringLiteral("TCar"), QStringLiteral("CLCode"));
+        Execute(c.db, QStringLiteral("INSERT INTO TCar (CLCode, CLPH) VALUES (:C, :P)"),
+                {code, plate});
+    }
+    Execute(c.db,
+            QStringLiteral("UPDATE TCar SET CLPH = :CLPH, SJID = :SJID, GSBM = :GSBM, "
+                           "GSBM1 = :GSBM1, YKID = :YKID, BYJG = :BYJG, ZT = :ZT, CLWX = :CLWX, "
+                           "LCDQ = :LCDQ, LCYB = :LCYB WHERE CLCode = :CLCode"),
+            {plate, codes.value(QStringLiteral("SJID")), codes.value(QStringLiteral("GSBM")),
+             codes.value(QStringLiteral("GSBM1")), codes.value(QStringLiteral("YKID")),
+             number(u"BYJG"), state, number(u"CLWX"), number(u"LCDQ"), number(u"LCYB"), code});
+    Execute(c.db, QStringLiteral("DELETE FROM TCarZL WHERE CLID = :C"), {code});
+    Execute(c.db,
+            QStringLiteral("INSERT INTO TCarZL (CLID, CLLX, CLPP, CLXH, RYLX, CLYS, FDJH, CJH, "
+                           "DPH, GMdt, SPDT, GMJG, CLHY, CLZL, CLZZ, CLZW, GMLC, DWID, CZMC, WKCC, "
+                           "CLPL, TFCW, remark) VALUES (:CLID, :CLLX, :CLPP, :CLXH, :RYLX, :CLYS, "
+                           ":FDJH, :CJH, :DPH, :GMdt, :SPDT, :GMJG, :CLHY, :CLZL, :CLZZ, :CLZW, "
+                           ":GMLC, :DWID, :CZMC, :WKCC, :CLPL, :TFCW, :remark)"),
+            {code,
+             codes.value(QStringLiteral("CLLX")),
+             codes.value(QStringLiteral("CLPP")),
+             Arg(c, u"CLXH"),
+             codes.value(QStringLiteral("RYLX")),
+             codes.value(QStringLiteral("CLYS")),
+             Arg(c, u"FDJH"),
+             Arg(c, u"CJH"),
+             Arg(c, u"DPH"),
+             DateValue(Arg(c, u"GMdt")),
+             DateValue(Arg(c, u"SPDT")),
+             number(u"GMJG"),
+             number(u"CLHY"),
+             number(u"CLZL"),
+             number(u"CLZZ"),
+             number(u"CLZW"),
+             number(u"GMLC"),
+             codes.value(QStringLiteral("DWID")),
+             Arg(c, u"CZMC"),
+             Arg(c, u"WKCC"),
+             Arg(c, u"CLPL"),
+             Arg(c, u"TFCW"),
+             Arg(c, u"Remark")});
+    StorePicture(c.db, QStringLiteral("TCarImage"), QStringLiteral("CLID"),
+                 QStringLiteral("CLImage"), code, c.arg(u"CarImage").toByteArray());
+    return Done(op, code);
+}
+
+/// The vehicle's fields under the list's captions, from TCar a, TCarZL b and the joins.
+QString VehicleColumns() {
+    return QStringLiteral("a.CLCode AS 编号, ") +
+           CodeText(QStringLiteral("a.ZT"), {{1, u"正常"},
+                                             {2, u"出车"},
+                                             {3, u"维修"},
+                                             {4, u"停用"},
+                                             {5, u"报废"},
+                                             {6, u"其它"}}) +
+           QStringLiteral(
+               " AS 状态, b.DPH AS 档案编号, a.CLPH AS 车牌号, d.ZDMC AS 单位, "
+               "d1.ZDMC AS 部门, j.JSMC AS 驾驶员, lx.ZDMC AS 车辆类型, ys.ZDMC AS 车辆颜色, "
+               "pp.ZDMC AS 品牌型号, b.GMdt AS 购买日期, b.SPDT AS 登记日期, rl.ZDMC AS 燃料类型, "
+               "b.CZMC AS 所有人, b.WKCC AS 外廓尺寸, b.CLZL AS 总质量, b.CLZZ AS 核定载质量, "
+               "b.CLZW AS 核定载客数, b.CLPL AS 车辆排量, b.FDJH AS 发动机号, b.CJH AS 车架号, "
+               "b.GMJG AS 购买价格, b.GMLC AS 购买时里程, a.CLWX AS 当前加油里程, "
+               "a.LCDQ AS 当前出车里程, a.LCYB AS 当前油表读数, a.BYJG AS 保养间隔里程, "
+               "b.CLHY AS 百公里耗油定额, k.YKKH AS 加油卡号, w.DWMC AS 销售单位, "
+               "b.TFCW AS 停放车位, b.remark AS 备注");
+}
+
+const QString kVehicleFrom = QStringLiteral(
+    " FROM TCar a LEFT JOIN TCarZL b ON b.CLID = a.CLCode "
+    "LEFT JOIN TCode d ON d.ZDCode = a.GSBM LEFT JOIN TCode d1 ON d1.ZDCode = a.GSBM1 "
+    "LEFT JOIN TJSY j ON j.JSCode = a.SJID LEFT JOIN TCode lx ON lx.ZDCode = b.CLLX "
+    "LEFT JOIN TCode ys ON ys.ZDCode = b.CLYS LEFT JOIN TCode pp ON pp.ZDCode = b.CLPP "
+    "LEFT JOIN TCode rl ON rl.ZDCode = b.RYLX LEFT JOIN TYKZL k ON k.YKCode = a.YKID "
+    "LEFT JOIN TDW w ON w.DWCode = b.DWID");
+
+/// Rows of the vehicles the user may see: by unit, or by unit and department when the
+/// system parameter of vehicle department rights is on.
+QString VehicleRights(Database& db) {
+    return RightsCondition(QStringLiteral("a.GSBM"), QStringLiteral("a.GSBM1"),
+                           SystemFlag(db, "SysUseQX"));
+}
+
+// prTCar_Sel 'keyword','user' -> the vehicle list: plates, drivers or driver mnemonics
+// holding the keyword, of the vehicles the user may see.
+ResultSet PrTCarSel(ProcedureContext& c) {
+    const QString keyword = Arg(c, 0);
+    QString sql = QStringLiteral("SELECT ") + VehicleColumns() + kVehicleFrom +
+                  QStringLiteral(" WHERE ") + VehicleRights(c.db);
+    if (!keyword.isEmpty())
+        sql += QStringLiteral(" AND (a.CLPH LIKE :K%1 OR j.JSMC LIKE :K%1 OR j.ZJM LIKE :K%1)")
+                   .arg(U(kEscape));
+    sql += QStringLiteral(" ORDER BY a.CLPH");
+    Statement st(c.db, sql);
+    st.bind(QStringLiteral("RightsUser"), CallingUser(c, 1));
+    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
+    return st.open();
+}
+
+// prTCarID_Sel kind,'value' -> 1: 编号 and 车牌号 of the vehicles the user may see;
+// 2: one vehicle's fields (the list's captions) with the codes behind its names;
+// 3: the vehicle's certificates: 序号, 证照名称, 下次检验日期 (and 编号).
+ResultSet PrTCarIDSel(ProcedureContext& c) {
+    const int kind = c.arg(0).toInt();
+    const QString value = Arg(c, 1);
+    QString sql;
+    switch (kind) {
+    case 1:
+        sql = QStringLiteral("SELECT a.CLCode AS 编号, a.CLPH AS 车牌号 FROM TCar a WHERE ") +
+              VehicleRights(c.db) + QStringLiteral(" ORDER BY a.CLPH");
+        break;
+    case 2:
+        sql = QStringLiteral("SELECT ") + VehicleColumns() +
+              QStringLiteral(", a.SJID, a.GSBM, a.GSBM1, a.YKID, b.CLPP, b.CLLX, b.RYLX, b.CLYS, "
+                             "b.DWID, a.ZT") +
+              kVehicleFrom + QStringLiteral(" WHERE a.CLCode = :C");
+        break;
+    case 3:
+        sql = QStringLiteral(
+            "SELECT ROW_NUMBER() OVER (ORDER BY z.XCDT, z.ZZCode) AS 序号, c.ZDMC AS 证照名称, "
+            "z.XCDT AS 下次检验日期, z.ZZCode AS 编号 FROM TCLZZ z "
+            "LEFT JOIN TCode c ON c.ZDCode = z.ZZLB WHERE z.CLID = :C ORDER BY z.XCDT, z.ZZCode");
+        break;
+    default:
+        return ResultSet({U(u"编号")});
+    }
+    Statement st(c.db, sql);
+    if (kind == 1)
+        st.bind(QStringLiteral("RightsUser"), CallingUser(c, 1));
+    else
+        st.bind(QStringLiteral("C"), value);
+    return st.open();
+}
+
+// ---- Attachments (TFile, TFileImage) ----
+
+/// The owner table of each attachment kind: 1 vehicle, 2 insurance policy, 3 accident.
+struct AttachmentKind {
+    int type;
+    const char* ownerSql;
+    const char16_t* text;
+};
+constexpr AttachmentKind kAttachmentKinds[] = {
+    {1, "SELECT 1 FROM TCar WHERE CLCode = :G AND CLCode = :C", u"车辆附件"},
+    {2, "SELECT 1 FROM TBX WHERE BXCode = :G AND CLID = :C", u"保险附件"},
+    {3, "SELECT 1 FROM TSG WHERE SGCode = :G AND CLID = :C", u"事故附件"},
+};
+
+// prTFile_Add :OPZT,:FJID,:CLID,:GLID,:Type,:FJMC,:ZYMC,:Dt,:Remark,:KZM,:Image — 1 add
+// (a fresh code; the owner record of the kind must exist for that vehicle), 3 delete (the
+// content goes with it). Attachments are not edited.
+ResultSet PrTFileAdd(ProcedureContext& c) {
+    const int op = c.arg(u"OPZT").toInt();
+    QString code = Arg(c, u"FJID");
+    if (op == 3) {
+        if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TFile WHERE FJID = :C"), {code}))
+            return Refuse(code, QStringLiteral("对不起，该附件不存在或已被删除！"));
+        Execute(c.db, QStringLiteral("DELETE FROM TFileImage WHERE FJID = :C"), {code});
+        Execute(c.db, QStringLiteral("DELETE FROM TFile WHERE FJID = :C"), {code});
+        return Done(3, code);
+    }
+    if (op != 1) return Refuse(code, QStringLiteral("对不起，附件只能新增或删除！"));
+    const QString vehicle = Arg(c, u"CLID");
+    const QString owner = Arg(c, u"GLID");
+    const QString name = Arg(c, u"FJMC");
+    const int type = c.arg(u"Type").toInt();
+    const AttachmentKind* kind = nullptr;
+    for (const AttachmentKind& k : kAttachmentKinds)
+        if (k.type == type) kind = &k;
+    if (!kind) return Refuse(code, QStringLiteral("对不起，无效的附件类别！"));
+    if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {vehicle}))
+        return Refuse(code, QStringLiteral("对不起，该车辆不存在！"));
+    if (!Exists(c.db, QLatin1String(kind->ownerSql), {owner, vehicle}))
+        return Refuse(code, QStringLiteral("对不起，附件所属的记录不存在！"));
+    if (name.isEmpty()) return Refuse(code, QStringLiteral("附件名称不能为空!"));
+    for (QChar ch : QStringLiteral("\\/:*?\"<>"))
+        if (name.contains(ch))
+            return Refuse(code,
+                          QStringLiteral("附件名称不能包含:＂\\ 、/ 、: 、* 、?、 \"、 <、>＂!"));
+    code = NewCode(c.db, QStringLiteral("TFile"), QStringLiteral("FJID"));
+    Execute(
+        c.db,
+        QStringLiteral("INSERT INTO TFile (FJID, CLID, GLID, Type, FJMC, KZM, ZYMC, Dt, Remark) "
+                       "VALUES (:FJID, :CLID, :GLID, :Type, :FJMC, :KZM, :ZYMC, :Dt, :Remark)"),
+        {code, vehicle, owner, type, name, Arg(c, u"KZM"), Arg(c, u"ZYMC"),
+         DateValue(Arg(c, u"Dt")), Arg(c, u"Remark")});
+    Execute(c.db, QStringLiteral("INSERT INTO TFileImage (FJID, FJImage) VALUES (:C, :B)"),
+            {code, c.arg(u"Image").toByteArray()});
+    return Done(1, code);
+}
+
+// prTFile_Sel 'keyword','owner','vehicle','kind' -> the attachments of one owner record of
+// one kind whose plate holds the keyword.
+ResultSet PrTFileSel(ProcedureContext& c) {
+    const QString keyword = Arg(c, 0);
+    const QString vehicle = Arg(c, 2);
+    QString sql =
+        QStringLiteral("SELECT f.FJID AS 编号, a.CLPH AS 车牌号, %1 AS 附件类别, "
+                       "f.FJMC AS 附件名称, f.ZYMC AS 上传人, f.Dt AS 上传日期, "
+                       "f.Remark AS 说明 FROM TFile f LEFT JOIN TCar a ON a.CLCode = f.CLID "
+                       "WHERE f.GLID = :G AND f.Type = :T")
+            .arg(CodeText(QStringLiteral("f.Type"),
+                          {{1, u"车辆附件"}, {2, u"保险附件"}, {3, u"事故附件"}}));
+    if (!vehicle.isEmpty()) sql += QStringLiteral(" AND f.CLID = :C");
+    if (!keyword.isEmpty()) sql += QStringLiteral(" AND a.CLPH LIKE :K%1").arg(U(kEscape));
+    sql += QStringLiteral(" ORDER BY f.Dt, f.FJID");
+    Statement st(c.db, sql);
+    st.bind(QStringLiteral("G"), Arg(c, 1));
+    st.bind(QStringLiteral("T"), c.arg(3).toInt());
+    if (!vehicle.isEmpty()) st.bind(QStringLiteral("C"), vehicle);
+    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
+    return st.open();
+}
+
+} // namespace
+
+void RegisterVehicleProcedures() {
+    RegisterProcedure(QStringLiteral("prTCar_Add"), PrTCarAdd, ProcedureAccess::Write);
+    RegisterProcedure(QStringLiteral("prTCar_Sel"), PrTCarSel, ProcedureAccess::ReadOnly);
+    RegisterProcedure(QStringLiteral("prTCarID_Sel"), PrTCarIDSel, ProcedureAccess::ReadOnly);
+    RegisterProcedure(QStringLiteral("prTFile_Add"), PrTFileAdd, ProcedureAccess::Write);
+    RegisterProcedure(QStringLiteral("prTFile_Sel"), PrTFileSel, ProcedureAccess::ReadOnly);
+}
+
+} // namespace fleet::db
