@@ -27,12 +27,28 @@ QString Clean(const QString& folder) {
     return path;
 }
 
-// Copies the installed report templates into Report/ without overwriting what is there.
+// Where the delivered report templates are: $FLEETCLIENT_REPORTS, the installed share folder
+// beside the program, or (for a program run from its build tree) the source tree's folder.
+QString TemplateSource() {
+    QStringList candidates;
+    const QString env = qEnvironmentVariable("FLEETCLIENT_REPORTS");
+    if (!env.trimmed().isEmpty()) candidates.append(env.trimmed());
+    const QDir program(QCoreApplication::applicationDirPath());
+    candidates.append(program.filePath(QStringLiteral("../share/fleetclient/report")));
+#ifdef FLEET_SOURCE_DIR
+    candidates.append(QStringLiteral(FLEET_SOURCE_DIR "/packaging/report"));
+#endif
+    for (const QString& folder : candidates)
+        if (QFileInfo(folder).isDir()) return QDir(folder).absolutePath();
+    return {};
+}
+
+// Copies the delivered templates that Report/ lacks; a template that is there, edited by the
+// user or not, is never overwritten.
 void CopyTemplates(const QString& reportFolder) {
-    const QString shared = QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral("../share/fleetclient/Report"));
-    if (!QFileInfo(shared).isDir()) return;
-    QDirIterator it(shared, QDir::Files, QDirIterator::Subdirectories);
+    const QString shared = TemplateSource();
+    if (shared.isEmpty()) return;
+    QDirIterator it(shared, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
     const QDir source(shared);
     while (it.hasNext()) {
         const QString file = it.next();
@@ -40,6 +56,8 @@ void CopyTemplates(const QString& reportFolder) {
         if (QFileInfo::exists(target)) continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(file, target);
+        // Copies of installed files are read-only; the designer must be able to save.
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     }
 }
 
@@ -73,11 +91,11 @@ std::string HomeFile(const QString& name) {
 
 bool PrepareHomeFolder() {
     const QDir home(HomeFolder());
-    const bool first = !QFileInfo::exists(home.filePath(QString::fromUtf16(kReportFolder)));
     if (!QDir().mkpath(home.path())) return false;
     for (const char16_t* sub : {kGridiniFolder, kReportFolder, kReportFileFolder})
         QDir().mkpath(home.filePath(QString::fromUtf16(sub)));
-    if (first) CopyTemplates(home.filePath(QString::fromUtf16(kReportFolder)));
+    // Every start fills in templates that are missing (first run, or new ones of an update).
+    CopyTemplates(home.filePath(QString::fromUtf16(kReportFolder)));
     return true;
 }
 

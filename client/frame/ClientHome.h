@@ -33,10 +33,10 @@ QString HomePath(const QString& name);
 /// Native 8-bit path of a home file, for the INI helpers of the shared library.
 std::string HomeFile(const QString& name);
 
-/// Creates the home folder with "Gridini/", "Report/" and "ReportFile/", and on the first
-/// run copies the report templates from the installed share folder
-/// (<prefix>/share/fleetclient/Report) when there is one. Answers false when the home
-/// folder cannot be created.
+/// Creates the home folder with "Gridini/", "Report/" and "ReportFile/", and on every start
+/// copies the report templates that "Report/" lacks ($FLEETCLIENT_REPORTS, else
+/// <prefix>/share/fleetclient/report, else the source tree); a template already there, edited
+/// or not, is never overwritten. Answers false when the home folder cannot be created.
 bool PrepareHomeFolder();
 
 /// The folder of the program file: where the update program `updater` is looked for.

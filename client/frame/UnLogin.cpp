@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "PasswordDigest.h"
 #include "QkFuction.h"
+#include "QkPrint.h"
 #include "UnDM.h"
 #include "UnSetData.h"
 #include "untSplash.h"
@@ -183,6 +184,7 @@ void TFrmLogin::BOKClick() {
         LoginUserID = QString::fromStdString(answer.text("UserID"));
         LoginManageLevel = static_cast<int>(answer.toInt("ManageLevel"));
         LoginUserName = name;
+        QkPrint1().ZDR = name; // the maker on reports
         WriteIni(ConfigFile(), kUserSection, kUserKey, name.toStdString());
         done(mrOk);
     });

@@ -6,6 +6,7 @@
 #include "HelpWindow.h"
 #include "IniFile.h"
 #include "MenuTree.h"
+#include "QkPrint.h"
 #include "StartUp.h"
 #include "UnDM.h"
 #include "unChangePWD.h"
@@ -676,6 +677,12 @@ void TfrmMain::FormShow() {
                                                            "使用单位", "名称"))
                                 .trimmed();
         PrintSetup.Company = SysParams.Company;
+        TQkPrint& printer = QkPrint1();
+        printer.FilePath = PrintSetup.FilePath;
+        printer.RepPath = PrintSetup.RepPath;
+        printer.ZDR = PrintSetup.ZDR;
+        printer.CompanyAdd = PrintSetup.CompanyAdd;
+        printer.Company = PrintSetup.Company;
         // 7. System parameters, by column name.
         LoadSystemParameters();
         // 8. Repair registration and pick-up as one screen unless the settings say otherwise.

@@ -1,9 +1,13 @@
 #include "ModuleScreens.h"
 
+#include "basic/BasicScreens.h"
+#include "basic/FrJCDW.h"
+
 namespace fleet::client {
 
 void RegisterModuleScreens() {
-    // Each screen unit adds its registration call here.
+    RegisterFrJCDW();
+    RegisterBasicScreens();
 }
 
 } // namespace fleet::client

@@ -1,0 +1,159 @@
+#pragma once
+// The edit dialog of the list screens: a modal form that adds or edits one record. One table
+// binds its controls to the record's fields and to the list's result columns: it fills the
+// dialog from the list's current row on edit and fills the record on save. The common
+// checks (identifier, required fields, a unique name through operation 6), the save through
+// `SetDataMsg`, Enter moving on, F2/F4, and the mnemonic code that follows the name live
+// here; a screen's dialog only lays out its controls and states its bindings.
+
+#include "UnSetData.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QGridLayout;
+class QLabel;
+QT_END_NAMESPACE
+
+namespace fleet::client {
+
+class ClientDataset;
+
+/// `PrepareEditors`: every single-line, numeric and button edit and every memo of the form
+/// is emptied (lookups also lose their code) and takes the button face as background while
+/// it is read-only; combo boxes and date edits keep readable text on the button face while
+/// disabled. Every edit dialog calls it once its controls exist.
+void PrepareEditors(QWidget* form);
+
+/// Gives a control the information colour (read-only fields such as `EID`).
+void MarkInformationField(QWidget* control);
+
+/// One control of a dialog: the record field it fills and the result column it is filled
+/// from. Controls: QLineEdit (also `TLookupEdit`, `TDateEdit`), QPlainTextEdit, QTextEdit,
+/// `TValueCombo` (by stored value), QComboBox (by text), QCheckBox, QSpinBox, QDoubleSpinBox.
+struct FieldBinding {
+    QWidget* control = nullptr;
+    QString field = {};      // record field; empty: not sent
+    QString column = {};     // result column read on edit; empty: not read
+    QString codeColumn = {}; // lookups: result column of the code that goes to `HelpKeyword`
+    QString codeField = {};  // lookups whose record carries the code: the field it fills
+};
+
+/// The uniqueness rule of a dialog's name: operation 6 counts
+/// "select <idColumn> from dbo.<table> where <nameColumn>='<name>'" (in edit mode also
+/// " and <idColumn><>'<id>'"); a count of 1 or more refuses with `message` ("%1" = name).
+struct UniqueName {
+    QString table = {};
+    QString idColumn = {};
+    QString nameColumn = {};
+    QString message = {};
+};
+
+/// Base of every edit dialog. A subclass creates its controls in `Body()`, states the
+/// record, the bindings, the required fields and the name rule, then calls `FormCreate()`.
+class TEditDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TEditDialog(QWidget* parent = nullptr);
+
+    /// 1 add, 2 edit; set by the list screen before the dialog is shown.
+    int EditMode = 1;
+
+    /// The identifier: read-only, information colour; a provisional identifier in add mode,
+    /// the identifier the server answered after a save.
+    QLineEdit* EID = nullptr;
+    QPushButton* SbSave = nullptr;  // "保存[F2]"
+    QPushButton* SbClose = nullptr; // "退出[F4]"
+
+    /// Initial values (dates, combo lists) before the dialog is filled or shown; the list
+    /// screen calls it for add and edit.
+    virtual void IniFrm() {}
+
+    /// Fills the bound controls from row `row` of a list's result, by column: texts trimmed,
+    /// value combos by stored value, dates "YYYY-MM-DD" (empty for day 0), check boxes,
+    /// lookups with the name as text and the code as `HelpKeyword`. Columns the result
+    /// lacks leave their controls alone.
+    virtual void FillFromRow(const ClientDataset& data, int row);
+
+    /// The empty text when the fields may be saved, else the message; focuses the offending
+    /// control. Common rules in order: identifier, required fields, unique name. May throw
+    /// (transport) from the uniqueness query.
+    virtual QString CheckData();
+
+    /// Fills a zeroed record: the operation field := `EditMode`, then every bound field from
+    /// its control (texts trimmed and cut to the field's width by the record).
+    virtual void FillRecord(Record& record);
+
+    /// Checks, packs and sends the record; -1 keeps the dialog open with the focus on the
+    /// name, anything else takes the answered identifier into `EID` and closes with mrOk.
+    void SbSaveClick();
+    /// Closes with mrNo.
+    void SbCloseClick();
+
+    /// The status and message of the last save (for callers that look at them).
+    int LastStatus() const { return lastStatus_; }
+    QString LastMessage() const { return lastMessage_; }
+
+    const QList<FieldBinding>& Bindings() const { return bindings_; }
+    const RecordLayout* Layout() const { return layout_; }
+    int OpCode() const { return opCode_; }
+
+protected:
+    /// Where a subclass puts its controls (it owns the layout it sets on it).
+    QWidget* Body() const { return body_; }
+
+    /// The record and the operation code of the save.
+    void SetRecord(const RecordLayout& layout, int opCode);
+    /// Adds one binding (see `FieldBinding`); after `SetRecord`, so that text boxes take the
+    /// width of their field as their length limit.
+    void Bind(QWidget* control, const QString& field, const QString& column,
+              const QString& codeColumn = {}, const QString& codeField = {});
+    /// A control that must not be empty after trimming, with its message; checked in the
+    /// order of these calls.
+    void Require(QWidget* control, const QString& message);
+    /// The message of an empty identifier (default "编号不能为空!请退出后重试!").
+    void SetIdMessage(const QString& message) { idMessage_ = message; }
+    /// The name control (focused after a refused save) and the mnemonic box that follows it.
+    void SetNameControl(QWidget* name, QLineEdit* mnemonic = nullptr);
+    void SetUniqueName(const UniqueName& rule) { unique_ = rule; }
+
+    /// `FormCreate`: prepares the editors (`PrepareEditors`), colours `EID`, makes Enter
+    /// move on and F2/F4 save and close in every input control, and sets the tab order to
+    /// the order of the bindings, then the buttons. Call at the end of the subclass
+    /// constructor.
+    void FormCreate();
+
+    /// A label and a control in a grid layout; a required field gets a red "*" after it.
+    /// Answers the label.
+    QLabel* AddField(QGridLayout* grid, int row, int column, const QString& caption,
+                     QWidget* control, bool required = false, int columnSpan = 1);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Starts in the name control.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    /// The control's value as text: a value combo's value, a date "YYYY-MM-DD" or "".
+    static QString ControlText(QWidget* control);
+    void SetControl(const FieldBinding& binding, const ClientDataset& data, int row);
+    void FillField(Record& record, const QString& field, QWidget* control);
+
+    QWidget* body_ = nullptr;
+    const RecordLayout* layout_ = nullptr;
+    int opCode_ = 0;
+    QList<FieldBinding> bindings_;
+    QList<QPair<QWidget*, QString>> required_;
+    QString idMessage_ = QStringLiteral("编号不能为空!请退出后重试!");
+    QWidget* nameControl_ = nullptr;
+    QLineEdit* mnemonic_ = nullptr;
+    UniqueName unique_;
+    bool filling_ = false;
+    int lastStatus_ = 0;
+    QString lastMessage_;
+};
+
+} // namespace fleet::client

@@ -1,0 +1,488 @@
+#include "ListScreen.h"
+
+#include "AboutBox.h"
+#include "DateEdit.h"
+#include "EditDialog.h"
+#include "HelpWindow.h"
+#include "QkPrint.h"
+#include "UnDM.h"
+#include "untMain.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace fleet::client {
+
+namespace {
+
+const QString kRefusal = QStringLiteral("对不起,您无该项操作权限,请与管理员联系!");
+
+/// A record field filled from a text, by the field's kind.
+void SetFieldText(Record& record, const QString& field, const QString& text) {
+    const FieldDef& def = record.require(field.toStdString());
+    switch (def.type) {
+    case fleet::FieldType::String:
+    case fleet::FieldType::Chars:
+        record.setText(def.name, text.toStdString());
+        break;
+    case fleet::FieldType::Int32:
+    case fleet::FieldType::Int16:
+    case fleet::FieldType::Boolean:
+        record.setInt(def.name, text.toLongLong());
+        break;
+    case fleet::FieldType::Double:
+        record.setDouble(def.name, text.toDouble());
+        break;
+    case fleet::FieldType::Reserved:
+        break;
+    }
+}
+
+/// A date box's text as the loader sends it; a text that is no date counts as day 0.
+QString DateArgument(const TDateEdit* box) {
+    return TextToDate(box->text()).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+const char* const kStyle = R"(
+#ListTopPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f7f9fc, stop:1 #e6edf5);
+                border-bottom: 1px solid #c3cfdd; }
+#ListToolBar { background: transparent; border: none; spacing: 0px; }
+#ListTopPanel QToolButton { padding: 3px 2px; border: 1px solid transparent; border-radius: 3px; }
+#ListTopPanel QToolButton:hover { background: #dcebfb; border-color: #a9c6e8; }
+#ListTopPanel QToolButton:pressed { background: #c7ddf6; }
+#ListTopPanel QToolButton:disabled { color: #9aa4b0; }
+#ListTopPanel QLabel { color: #27313d; }
+)";
+
+} // namespace
+
+TListScreen::TListScreen(ListScreenConfig config, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)) {
+    setObjectName(config_.formName);
+    setWindowTitle(config_.caption);
+    if (config_.helpKeyword.isEmpty()) config_.helpKeyword = config_.caption;
+    if (config_.hint.isEmpty()) config_.hint = config_.caption;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("ListTopPanel"));
+    panel->setStyleSheet(QString::fromUtf8(kStyle));
+    BuildToolbar(panel);
+    layout->addWidget(panel);
+
+    cxGrid1 = new TQkGrid(this);
+    cxGrid1->setHelpKeyword(config_.helpKeyword);
+    cxGrid1->setHint(config_.hint);
+    cxGrid1->setColumns(config_.columns);
+    layout->addWidget(cxGrid1, 1);
+
+    // `FormCreate`: the user's grid layout of this form.
+    cxGrid1->restoreLayout(TQkGrid::LayoutFile(config_.formName));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    if (SbAdd) {
+        PopupMenu1->addAction(QStringLiteral("新增"), this, [this] { SbAddClick(); });
+        PopupMenu1->addAction(QStringLiteral("修改"), this, [this] { SbEditClick(); });
+    }
+    if (Sbdelete) {
+        if (SbAdd) PopupMenu1->addSeparator();
+        PopupMenu1->addAction(QStringLiteral("删除"), this, [this] { SbdeleteClick(); });
+    }
+    QTableView* view = cxGrid1->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+        if (!PopupMenu1->isEmpty()) PopupMenu1->exec(view->viewport()->mapToGlobal(pos));
+    });
+    connect(cxGrid1, &TQkGrid::rowDoubleClicked, this, [this] {
+        if (SbEdit) SbEditClick();
+    });
+
+    for (QWidget* w : {static_cast<QWidget*>(EQuery), static_cast<QWidget*>(EBedt),
+                       static_cast<QWidget*>(EEndt), static_cast<QWidget*>(view)})
+        if (w) w->installEventFilter(this);
+    EnterClicks(EQuery, SbQuery);
+}
+
+TListScreen::~TListScreen() {
+    // A page that goes with the frame at the end of the program is never closed on its own.
+    if (!layoutSaved_) cxGrid1->saveLayout(TQkGrid::LayoutFile(config_.formName));
+}
+
+QToolButton* TListScreen::AddButton(QToolBar* bar, const QString& name, const QString& caption,
+                                    const QString& glyph, const QString& tip) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(tip.isEmpty() ? caption : tip);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIcon(GlyphIcon(glyph, QColor(0x2f, 0x6f, 0xba), 32));
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(b);
+    return b;
+}
+
+void TListScreen::BuildToolbar(QWidget* panel) {
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 3, 6, 3);
+    row->setSpacing(0);
+    // A tool bar, so that a narrow page keeps its buttons behind the bar's extension arrow
+    // instead of growing wider than the frame.
+    auto* bar = new QToolBar(panel);
+    bar->setObjectName(QStringLiteral("ListToolBar"));
+    bar->setFloatable(false);
+    bar->setMovable(false);
+    bar->setIconSize(QSize(16, 16));
+    row->addWidget(bar, 1);
+
+    if (config_.args == ListArgs::KeywordUserPeriod) {
+        auto* label =
+            new QLabel(config_.periodCaption.isEmpty() ? QStringLiteral("日期:")
+                                                       : config_.periodCaption + QLatin1Char(':'),
+                       bar);
+        bar->addWidget(label);
+        EBedt = new TDateEdit(bar);
+        EBedt->setObjectName(QStringLiteral("EBedt"));
+        EEndt = new TDateEdit(bar);
+        EEndt->setObjectName(QStringLiteral("EEndt"));
+        for (TDateEdit* box : {EBedt, EEndt}) {
+            box->setToolTip(config_.periodCaption);
+            box->setFixedWidth(118);
+        }
+        EBedt->setDate(BusinessMonthEdge(false));
+        EEndt->setDate(BusinessMonthEdge(true));
+        bar->addWidget(EBedt);
+        auto* to = new QLabel(QStringLiteral(" 至 "), bar);
+        bar->addWidget(to);
+        bar->addWidget(EEndt);
+        auto* gap = new QWidget(bar);
+        gap->setFixedWidth(8);
+        bar->addWidget(gap);
+    }
+
+    bar->addWidget(new QLabel(QStringLiteral("关键字:"), bar));
+    EQuery = new QLineEdit(bar);
+    EQuery->setObjectName(QStringLiteral("EQuery"));
+    EQuery->setMaxLength(200);
+    EQuery->setToolTip(config_.keywordHint);
+    EQuery->setFixedWidth(140);
+    bar->addWidget(EQuery);
+
+    SbQuery =
+        AddButton(bar, QStringLiteral("SbQuery"), QStringLiteral("查询[F3]"), QStringLiteral("查"));
+    Sbrefresh = AddButton(bar, QStringLiteral("Sbrefresh"), QStringLiteral("刷新[F5]"),
+                          QStringLiteral("刷"));
+    connect(SbQuery, &QToolButton::clicked, this, [this] { SbQueryClick(); });
+    connect(Sbrefresh, &QToolButton::clicked, this, [this] { SbrefreshClick(); });
+
+    if (config_.dialog || config_.remove.kind != ListDelete::None || !config_.actions.isEmpty())
+        bar->addSeparator();
+    if (config_.dialog) {
+        SbAdd = AddButton(bar, QStringLiteral("SbAdd"), QStringLiteral("新增[F6]"),
+                          QStringLiteral("增"));
+        SbEdit = AddButton(bar, QStringLiteral("SbEdit"), QStringLiteral("修改[F7]"),
+                           QStringLiteral("改"));
+        connect(SbAdd, &QToolButton::clicked, this, [this] { SbAddClick(); });
+        connect(SbEdit, &QToolButton::clicked, this, [this] { SbEditClick(); });
+    }
+    if (config_.remove.kind != ListDelete::None) {
+        Sbdelete = AddButton(bar, QStringLiteral("Sbdelete"), QStringLiteral("删除[F8]"),
+                             QStringLiteral("删"));
+        connect(Sbdelete, &QToolButton::clicked, this, [this] { SbdeleteClick(); });
+    }
+    for (const ListAction& action : std::as_const(config_.actions)) {
+        QToolButton* b = AddButton(bar, action.objectName, action.caption,
+                                   action.glyph.isEmpty() ? action.caption.left(1) : action.glyph);
+        const ListAction copy = action;
+        connect(b, &QToolButton::clicked, this, [this, copy] {
+            if (!copy.authCode.isEmpty() && !Allowed(copy.authCode)) return;
+            if (copy.run) copy.run(*this);
+        });
+        actionButtons_.append(b);
+    }
+
+    bar->addSeparator();
+    SbPrior = AddButton(bar, QStringLiteral("SbPrior"), QStringLiteral("上记录[F10]"),
+                        QStringLiteral("上"));
+    SbPrior->setProperty("tag", 1);
+    SbNext = AddButton(bar, QStringLiteral("SbNext"), QStringLiteral("下记录[F11]"),
+                       QStringLiteral("下"));
+    SbNext->setProperty("tag", 2);
+    connect(SbPrior, &QToolButton::clicked, this, [this] { SbPriorClick(1); });
+    connect(SbNext, &QToolButton::clicked, this, [this] { SbPriorClick(2); });
+
+    bar->addSeparator();
+    SbPrint = AddButton(bar, QStringLiteral("SbPrint"), QStringLiteral("打印[F12]"),
+                        QStringLiteral("印"));
+    SbHelp =
+        AddButton(bar, QStringLiteral("SbHelp"), QStringLiteral("帮助[F1]"), QStringLiteral("?"));
+    SbClose =
+        AddButton(bar, QStringLiteral("SbClose"), QStringLiteral("退出[F4]"), QStringLiteral("退"));
+    connect(SbPrint, &QToolButton::clicked, this, [this] { SbPrintClick(); });
+    connect(SbHelp, &QToolButton::clicked, this, [this] { SbHelpClick(); });
+    connect(SbClose, &QToolButton::clicked, this, [this] { SbCloseClick(); });
+}
+
+QToolButton* TListScreen::ActionButton(const QString& objectName) const {
+    for (QToolButton* b : actionButtons_)
+        if (b->objectName() == objectName) return b;
+    return nullptr;
+}
+
+bool TListScreen::Allowed(const QString& code) {
+    if (CheckAuth(code)) return true;
+    ShowInfo(this, kRefusal);
+    return false;
+}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+QString TListScreen::SelectText(const QString& keyword) const {
+    QStringList args{QuotedArg(keyword)};
+    if (config_.args != ListArgs::Keyword) args.append(QuotedArg(LoginUserID.trimmed()));
+    if (config_.args == ListArgs::KeywordUserPeriod) {
+        args.append(QuotedArg(DateArgument(EBedt)));
+        args.append(QuotedArg(DateArgument(EEndt)));
+    }
+    return config_.selectProc + QLatin1Char(' ') + args.join(QLatin1Char(','));
+}
+
+bool TListScreen::RefreshList(const QString& keyword, const QString& id) {
+    return Guarded(this, [&] {
+        if (!DM) throw std::runtime_error(QStringLiteral("未连接应用服务器").toStdString());
+        ClientDataset& data = ADOQuery1();
+        DM->QueryData(SelectText(keyword), data);
+        if (!data.isActive() || data.isEmpty()) return;
+        int row = -1;
+        const QString wanted = id.trimmed();
+        const int column = data.fieldIndex(config_.locateColumn);
+        if (!wanted.isEmpty() && column >= 0) {
+            for (int r = 0; r < data.rowCount() && row < 0; ++r)
+                if (data.text(r, column).startsWith(wanted)) row = r;
+        }
+        if (row < 0 || !cxGrid1->setCurrentSourceRow(row)) cxGrid1->setCurrentRow(0);
+    });
+}
+
+void TListScreen::SbQueryClick() {
+    RefreshList(EQuery->text().trimmed(), {});
+}
+
+void TListScreen::SbrefreshClick() {
+    RefreshList({}, {});
+}
+
+// ---- add and edit ----------------------------------------------------------------------------
+
+void TListScreen::SbAddClick() {
+    if (!config_.dialog || !Allowed(config_.authCode + QStringLiteral("01"))) return;
+    RunDialog(1);
+}
+
+void TListScreen::SbEditClick() {
+    if (!config_.dialog || !Allowed(config_.authCode + QStringLiteral("02"))) return;
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || cxGrid1->currentSourceRow() < 0) {
+        ShowInfo(this, QStringLiteral("无数据可修改!"));
+        return;
+    }
+    RunDialog(2);
+}
+
+void TListScreen::RunDialog(int mode) {
+    std::unique_ptr<TEditDialog> dialog(config_.dialog(this));
+    if (!dialog) return;
+    dialog->EditMode = mode;
+    dialog->IniFrm();
+    if (mode == 1)
+        dialog->EID->setText(NewTableId(config_.tableName, false));
+    else
+        dialog->FillFromRow(ADOQuery1(), cxGrid1->currentSourceRow());
+    if (dialog->exec() != mrOk) return;
+    const QString id = dialog->EID->text();
+    dialog.reset();
+    RefreshList({}, id);
+}
+
+// ---- delete ----------------------------------------------------------------------------------
+
+QString TListScreen::Question(int row) const {
+    // "{alias}" stands for the row's value of that column.
+    static const QRegularExpression field(QStringLiteral("\\{([^{}]+)\\}"));
+    QString text = config_.remove.question;
+    QString result;
+    qsizetype last = 0;
+    for (auto it = field.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        result += text.mid(last, match.capturedStart() - last);
+        result += cxGrid1->dataset().text(row, match.captured(1)).trimmed();
+        last = match.capturedEnd();
+    }
+    return result + text.mid(last);
+}
+
+void TListScreen::SbdeleteClick() {
+    if (config_.remove.kind == ListDelete::None) return;
+    if (!Allowed(config_.authCode + QStringLiteral("03"))) return;
+    const int row = cxGrid1->currentSourceRow();
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
+        ShowInfo(this, QStringLiteral("无数据可删除!"));
+        return;
+    }
+    if (!AskYesNo(this, Question(row))) return;
+    if (config_.remove.kind == ListDelete::Record)
+        DeleteRecordForm(row);
+    else
+        DeleteGenericForm(row);
+}
+
+void TListScreen::DeleteRecordForm(int row) {
+    Guarded(this, [&] {
+        const ListDelete& form = config_.remove;
+        if (!form.layout) return;
+        Record record(*form.layout);
+        const FieldDef* op = record.layout().find("OPZT");
+        if (!op) op = record.layout().find("Op");
+        if (op) record.setInt(op->name, 3);
+        for (const auto& [field, column] : form.fields)
+            SetFieldText(record, field, ADOQuery1().text(row, column).trimmed());
+        fleet::Variant data;
+        RecordToVariant(record, data);
+        QString msg;
+        const int status = SetDataMsg(form.opCode, data, msg);
+        if (status == -1)
+            ShowInfo(this, msg);
+        else
+            RefreshList({}, {});
+    });
+}
+
+void TListScreen::DeleteGenericForm(int row) {
+    try {
+        QStringList list{QStringLiteral("prTDeleteID :Op,:Code"),
+                         QString::number(config_.remove.table),
+                         ADOQuery1().text(row, config_.locateColumn).trimmed()};
+        ExecListStatement(list);
+        ShowInfo(this, ResultRocerd.Msg);
+        if (ResultRocerd.Status != -1) RefreshList({}, {});
+    } catch (const std::exception& e) {
+        ShowMessage(this,
+                    {QMessageBox::Critical, QStringLiteral("提示"),
+                     QStringLiteral("错误分析:") + QString::fromUtf8(e.what()), QMessageBox::Ok});
+    }
+}
+
+// ---- stepping, print, help, close ------------------------------------------------------------
+
+void TListScreen::SbPriorClick(int tag) {
+    const int rows = cxGrid1->rowCount();
+    if (!ADOQuery1().isActive() || rows <= 1) return;
+    const int row = cxGrid1->currentRow();
+    int target = 0;
+    if (tag == 1)
+        target = row <= 0 ? rows - 1 : row - 1;
+    else
+        target = row < 0 || row >= rows - 1 ? 0 : row + 1;
+    cxGrid1->setCurrentRow(target);
+}
+
+void TListScreen::SbPrintClick() {
+    if (!Allowed(config_.authCode + QStringLiteral("04"))) return;
+    if (!ADOQuery1().isActive()) {
+        ShowInfo(this, QStringLiteral("请先查询数据后再打印!"));
+        return;
+    }
+    if (EBedt && EEndt)
+        QkPrint1().PrintRange =
+            QStringLiteral("查询日期:") + EBedt->text() + QStringLiteral("至") + EEndt->text();
+    Guarded(this, [this] { QkPrint1().ShowPrintManager(*cxGrid1, this); });
+}
+
+void TListScreen::SbHelpClick() {
+    ShowHelpTopic(windowTitle());
+}
+
+void TListScreen::SbCloseClick() {
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        child->close();
+    else
+        close();
+}
+
+bool TListScreen::EQueryKeyUp(int key) {
+    if (!SysParams.SysCGKey) return false;
+    QToolButton* target = nullptr;
+    switch (key) {
+    case Qt::Key_F1:
+        target = SbHelp;
+        break;
+    case Qt::Key_F3:
+        target = SbQuery;
+        break;
+    case Qt::Key_F4:
+        target = SbClose;
+        break;
+    case Qt::Key_F5:
+        target = Sbrefresh;
+        break;
+    case Qt::Key_F6:
+        target = SbAdd;
+        break;
+    case Qt::Key_F7:
+        target = SbEdit;
+        break;
+    case Qt::Key_F8:
+        target = Sbdelete;
+        break;
+    case Qt::Key_F10:
+        target = SbPrior;
+        break;
+    case Qt::Key_F11:
+        target = SbNext;
+        break;
+    case Qt::Key_F12:
+        target = SbPrint;
+        break;
+    default:
+        for (int i = 0; i < config_.actions.size(); ++i)
+            if (config_.actions[i].key != 0 && config_.actions[i].key == key)
+                target = actionButtons_.value(i);
+        break;
+    }
+    if (!target) return false;
+    target->click();
+    return true;
+}
+
+bool TListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && EQueryKeyUp(key->key())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TListScreen::closeEvent(QCloseEvent* event) {
+    // `FormCloseQuery`: the user's grid layout for the next time.
+    layoutSaved_ = cxGrid1->saveLayout(TQkGrid::LayoutFile(config_.formName));
+    QWidget::closeEvent(event);
+}
+
+} // namespace fleet::client

@@ -1,0 +1,220 @@
+#include "FrJCWX.h"
+
+#include "ClientDataset.h"
+#include "UnDM.h"
+#include "ValueCombo.h"
+#include "common/TreeList.h"
+
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <stdexcept>
+
+namespace fleet::client {
+
+namespace {
+
+/// The items of a combo list from `prTGetCombox_Sel`: column 0 shown, column 1 stored.
+QList<ComboItem> ComboList(int kind) {
+    if (!DM) throw std::runtime_error("no data module");
+    ClientDataset rows;
+    DM->QueryData(QStringLiteral("prTGetCombox_Sel %1,").arg(kind) + QuotedArg(LoginUserID), rows);
+    QList<ComboItem> items;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        items.append({rows.text(r, 0).trimmed(), rows.text(r, 1).trimmed()});
+    return items;
+}
+
+QDoubleSpinBox* MoneyBox(QWidget* parent, const char* name) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDecimals(2);
+    box->setRange(0, 99999999.99);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignRight);
+    box->setMinimumWidth(120);
+    return box;
+}
+
+} // namespace
+
+// ---- dialog ----------------------------------------------------------------------------------
+
+TFrJCWXAdd::TFrJCWXAdd(QWidget* parent) : TEditDialog(parent) {
+    setObjectName(QStringLiteral("FrJCWXAdd"));
+    setWindowTitle(QStringLiteral("维修项目"));
+
+    RGSX = new QGroupBox(QStringLiteral("类型"), Body());
+    RGSX->setObjectName(QStringLiteral("RGSX"));
+    ECID = new QRadioButton(QStringLiteral("项目大类"), RGSX);
+    ECID->setObjectName(QStringLiteral("ECID"));
+    ECID->setProperty("tag", 1);
+    ECPrID = new QRadioButton(QStringLiteral("项目名称"), RGSX);
+    ECPrID->setObjectName(QStringLiteral("ECPrID"));
+    ECPrID->setProperty("tag", 2);
+    auto* kinds = new QHBoxLayout(RGSX);
+    kinds->setContentsMargins(10, 4, 10, 4);
+    kinds->addWidget(ECID);
+    kinds->addSpacing(24);
+    kinds->addWidget(ECPrID);
+    kinds->addStretch();
+
+    EXMDL = new TValueCombo(Body());
+    EXMDL->setObjectName(QStringLiteral("EXMDL"));
+    EXMMC = new QLineEdit(Body());
+    EXMMC->setObjectName(QStringLiteral("EXMMC"));
+    EZJM = new QLineEdit(Body());
+    EZJM->setObjectName(QStringLiteral("EZJM"));
+    EDW = new TValueCombo(Body());
+    EDW->setObjectName(QStringLiteral("EDW"));
+    EYJLX = new TValueCombo(Body());
+    EYJLX->setObjectName(QStringLiteral("EYJLX"));
+    EYJLX->setItems({{QStringLiteral("行驶里程/Km"), QStringLiteral("1")},
+                     {QStringLiteral("使用时间/月"), QStringLiteral("2")},
+                     {QStringLiteral("无"), QStringLiteral("0")}},
+                    QStringLiteral("0"));
+    EDJ = MoneyBox(Body(), "EDJ");
+    EYJVa = MoneyBox(Body(), "EYJVa");
+    ERemark = new QLineEdit(Body());
+    ERemark->setObjectName(QStringLiteral("ERemark"));
+    for (QWidget* w : {static_cast<QWidget*>(EID), static_cast<QWidget*>(EXMDL),
+                       static_cast<QWidget*>(EXMMC), static_cast<QWidget*>(EZJM)})
+        w->setMinimumWidth(200);
+
+    auto* grid = new QGridLayout(Body());
+    grid->setContentsMargins(14, 14, 10, 14);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(9);
+    AddField(grid, 0, 0, QStringLiteral("编    号:"), EID, false, 2);
+    grid->addWidget(RGSX, 1, 0, 1, 6);
+    LXMDL = AddField(grid, 2, 0, QStringLiteral("维修大类:"), EXMDL, false, 2);
+    LMC = AddField(grid, 3, 0, QStringLiteral("项目大类"), EXMMC, true, 2);
+    AddField(grid, 4, 0, QStringLiteral("助 记 码:"), EZJM, false, 2);
+    AddField(grid, 5, 0, QStringLiteral("材 料 费"), EDJ);
+    LYJVa = AddField(grid, 5, 1, QStringLiteral("工 时 费"), EYJVa);
+    AddField(grid, 6, 0, QStringLiteral("备    注:"), ERemark, false, 2);
+    // The category's row goes away with its combo (the empty mark beside it too).
+    categoryRow_ = {LXMDL, EXMDL, grid->itemAtPosition(2, 5)->widget()};
+    // Unit of measure and warning kind are kept and sent, but not shown.
+    EDW->hide();
+    EYJLX->hide();
+
+    SetRecord(TWXXMRec, 35);
+    Bind(EID, QStringLiteral("XMID"), QStringLiteral("编号"));
+    Bind(EXMDL, QStringLiteral("PRid"), QStringLiteral("PrID"));
+    Bind(EXMMC, QStringLiteral("XMMC"), QStringLiteral("维修项目"));
+    Bind(EZJM, QStringLiteral("ZJM"), QStringLiteral("助记码"));
+    Bind(EDW, QStringLiteral("DW"), QStringLiteral("DW"));
+    Bind(EDJ, QStringLiteral("DJ"), QStringLiteral("材料费"));
+    Bind(EYJLX, QStringLiteral("YJLX"), QStringLiteral("YJLX"));
+    Bind(EYJVa, QStringLiteral("YJVa"), QStringLiteral("工时费"));
+    Bind(ERemark, {}, QStringLiteral("备注"));
+    SetNameControl(EXMMC, EZJM);
+
+    connect(ECID, &QRadioButton::toggled, this, [this] { SetKind(Kind()); });
+    connect(EYJLX, &QComboBox::currentIndexChanged, this, [this] {
+        // The reference value of a warning, in its unit.
+        const QString value = EYJLX->value();
+        LYJVa->setText(QStringLiteral("参 考 值:") +
+                       (value == QStringLiteral("1")   ? QStringLiteral("Km")
+                        : value == QStringLiteral("2") ? QStringLiteral("月")
+                                                       : QString()));
+    });
+    FormCreate();
+    ECID->setChecked(true);
+    SetKind(1);
+}
+
+int TFrJCWXAdd::Kind() const {
+    return ECPrID->isChecked() ? 2 : 1;
+}
+
+void TFrJCWXAdd::SetKind(int kind) {
+    (kind == 2 ? ECPrID : ECID)->setChecked(true);
+    LMC->setText(kind == 2 ? QStringLiteral("项目名称") : QStringLiteral("项目大类"));
+    for (QWidget* w : std::as_const(categoryRow_))
+        w->setVisible(kind == 2);
+}
+
+void TFrJCWXAdd::IniFrm() {
+    Guarded(this, [this] {
+        for (const auto& [combo, kind] : {std::pair{EXMDL, 0}, std::pair{EDW, 1}}) {
+            const QList<ComboItem> items = ComboList(kind);
+            combo->setItems(items, items.isEmpty() ? QString() : items.first().value);
+        }
+    });
+}
+
+void TFrJCWXAdd::FillFromRow(const ClientDataset& data, int row) {
+    TEditDialog::FillFromRow(data, row);
+    if (row < 0 || row >= data.rowCount()) return;
+    SetKind(data.boolValue(row, u"Bz") ? 1 : 2);
+    // An entry stays what it is and where it is.
+    RGSX->setEnabled(false);
+    EXMDL->setEnabled(false);
+}
+
+QString TFrJCWXAdd::CheckData() {
+    if (EID->text().trimmed().isEmpty()) return QStringLiteral("编号不能为空!请退出后重试!");
+    if (Kind() == 2 && EXMDL->value().trimmed().isEmpty()) {
+        EXMDL->setFocus();
+        return QStringLiteral("维修大类不能为空!");
+    }
+    if (EXMMC->text().trimmed().isEmpty()) {
+        EXMMC->setFocus();
+        return LMC->text() + QStringLiteral("不能为空!");
+    }
+    return {};
+}
+
+void TFrJCWXAdd::FillRecord(Record& record) {
+    TEditDialog::FillRecord(record);
+    record.setBool("BZ", Kind() == 1);
+    if (Kind() == 1) record.setText("PRid", "");
+    record.setText("Remark", "");
+}
+
+// ---- list ------------------------------------------------------------------------------------
+
+ListScreenConfig TFrJCWX::Config() {
+    ListScreenConfig c;
+    c.formName = QStringLiteral("FrJCWX");
+    c.caption = QStringLiteral("维修项目");
+    c.authCode = QStringLiteral("0203");
+    c.selectProc = QStringLiteral("prTWXXM_Sel");
+    c.args = ListArgs::Keyword;
+    c.keywordHint = QStringLiteral("查询关键字：'维修项目','助记码'");
+    c.columns = {
+        {QStringLiteral("维修项目"), {}, 220}, {QStringLiteral("助记码"), {}, 100},
+        {QStringLiteral("单位"), {}, 70},      {QStringLiteral("材料费"), {}, 90},
+        {QStringLiteral("工时费"), {}, 90},    {QStringLiteral("备注"), {}, 200},
+    };
+    c.tableName = QStringLiteral("TWXXM");
+    c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCWXAdd(parent); };
+    c.remove.kind = ListDelete::Record;
+    c.remove.question = QStringLiteral("您确定要删维修项目:\"{维修项目}\"吗?");
+    c.remove.layout = &TWXXMRec;
+    c.remove.opCode = 35;
+    c.remove.fields = {{QStringLiteral("XMID"), QStringLiteral("编号")},
+                       {QStringLiteral("XMMC"), QStringLiteral("维修项目")}};
+    return c;
+}
+
+TFrJCWX::TFrJCWX(QWidget* parent) : TListScreen(Config(), parent) {
+    Etree = ShowListAsTree(*this, QStringLiteral("编号"), QStringLiteral("Prid"));
+}
+
+void TFrJCWX::SbPrintClick() {
+    Allowed(QStringLiteral("020304"));
+}
+
+void RegisterFrJCWX() {
+    RegisterScreen(QStringLiteral("TFrJCWX"), ListScreenFactory<TFrJCWX>());
+}
+
+} // namespace fleet::client
