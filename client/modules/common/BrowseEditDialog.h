@@ -1,0 +1,144 @@
+#pragma once
+// The browse-and-edit dialog of the vehicle and driver files: beside the fields it keeps its
+// own list of records, so the user can look through them, add and edit in place without
+// closing it. Browse state: fields read-only, the list enabled, add and edit on, save and
+// cancel off; edit state the reverse (`SetEditButtons`, `SetRead`). The record's picture is
+// shown scaled, chosen from a file and saved as JPEG in the third argument of the write.
+// The bindings of fields to controls, the checks and the packing are those of `TEditDialog`.
+
+#include "ClientDataset.h"
+#include "EditDialog.h"
+
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QGroupBox;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTabWidget;
+class QTableView;
+QT_END_NAMESPACE
+
+namespace fleet::client {
+
+class TPictureBox;
+
+/// What a browse-and-edit dialog reads and writes besides its bindings.
+struct BrowseEditConfig {
+    /// Selection procedure: kind 1 with the user id lists the records (`编号` and the
+    /// display column), kind 2 with a code reads one record's fields.
+    QString idProc;         // "prTCarID_Sel"
+    QString displayColumn;  // "车牌号"
+    QString tableName;      // `NewTableId` table of the add action, "TCar"
+    QString pictureSql;     // select of the stored picture, the quoted code appended
+    QString pictureCaption; // "车辆照片"
+    QString addAuth;        // "030101"
+    QString editAuth;       // "030102"
+    QString loadFailure;    // the list could not be loaded
+    QString pictureFailure; // the picture could not be made JPEG
+};
+
+/// Base of the vehicle and driver dialogs. A subclass lays out its fields on `InfoPage`
+/// (placing `PictureGroup` among them), adds further pages with `AddPage`, states the
+/// record and bindings as for `TEditDialog`, and calls `BrowseCreate()` last.
+class TBrowseEditDialog : public TEditDialog {
+    Q_OBJECT
+public:
+    TBrowseEditDialog(BrowseEditConfig config, QWidget* parent = nullptr);
+    ~TBrowseEditDialog() override;
+
+    const BrowseEditConfig& BrowseConfig() const { return config_; }
+
+    // ---- components (`SbSave` "保存[F2]" and `SbClose` "退出[F4]" come from the base) ----
+    QTableView* cxGrid1 = nullptr; // the dialog's own list
+    QTabWidget* PCinfo = nullptr;
+    QWidget* InfoPage = nullptr;  // "基本信息"
+    QWidget* ImagePage = nullptr; // "图像信息"
+    QGroupBox* PictureGroup = nullptr;
+    TPictureBox* JSYImage = nullptr;      // the picture beside the fields
+    TPictureBox* JSYImage1 = nullptr;     // the large picture of "图像信息"
+    QPushButton* SbUpiMage = nullptr;     // "上传图片"
+    QPushButton* SbCancelIMage = nullptr; // "取消图片"
+    QPushButton* SbAdd = nullptr;         // "新增[F6]"
+    QPushButton* SbEdit = nullptr;        // "修改[F7]"
+    QPushButton* SbCancel = nullptr;      // "取消[Esc]"
+
+    /// The dialog's own list (`编号` and the display column).
+    ClientDataset& List() { return list_; }
+    /// `LoadData`: loads the list and stands on the row whose `编号` is `locateId` (else the
+    /// first row), showing that record while browsing. A failure shows the configured
+    /// message with the error icon; false then.
+    bool LoadData(const QString& locateId);
+    /// `编号` of the list's current row; "" when there is none.
+    QString CurrentCode() const;
+    /// Fills the fields and the picture from the stored record; empties them when there is
+    /// none of that code.
+    void ShowRecord(const QString& code);
+
+    /// Add: first page, fields cleared (`ClearFields`), placeholder picture, edit state,
+    /// mode 1 and a provisional code. Needs the add authority.
+    void SbAddClick();
+    /// Edit: mode 2 and edit state. Needs the edit authority and a record.
+    void SbEditClick();
+    /// Cancel: browse state, the current record read again.
+    void SbCancelClick();
+    /// Save (replaces the base's): first page, the checks, the picture as JPEG, the record
+    /// with the picture as third argument; "保存失败！" keeps the edit state, success takes
+    /// the answered code, reloads the list on it, says "保存成功！" and browses.
+    void SbSaveClick();
+    /// "上传图片": shows a chosen image file.
+    void SbUpiMageClick();
+    /// Shows an image file as the picture; "对不起,您选择的图像文件不存在!" when it is gone.
+    bool LoadPictureFile(const QString& path);
+    /// "取消图片": the placeholder again.
+    void SbCancelIMageClick();
+
+    bool Browsing() const { return browsing_; }
+    /// Browse (`true`) or edit state: the buttons, `SetRead`, the list and the picture buttons.
+    void SetState(bool browse);
+    /// Input controls read-only (lookups without their button, date boxes and combos
+    /// disabled) or editable. The code field stays read-only.
+    virtual void SetRead(bool readOnly);
+    /// Opened to look only: add and edit stay off.
+    void SetViewOnly(bool viewOnly);
+    bool ViewOnly() const { return viewOnly_; }
+
+protected:
+    /// Adds a page after "基本信息" (the picture page stays last).
+    void AddPage(QWidget* page, const QString& title);
+    /// A button on the bottom row, before "退出[F4]".
+    QPushButton* AddBarButton(const QString& objectName, const QString& caption);
+    /// Finishes the dialog: the picture page, `FormCreate`, keys, browse state.
+    void BrowseCreate();
+    /// As the base's, and the name control is where the focus goes after an add starts or
+    /// a save failed.
+    void SetNameControl(QWidget* name, QLineEdit* mnemonic = nullptr);
+
+    /// Clears the fields for an add: texts, memos and lookup codes empty, date boxes on
+    /// the business date. Subclasses set their numbers and combos after it.
+    virtual void ClearFields();
+    /// The page just shown is brought up to date with the current record (the picture page
+    /// copies the picture). Subclasses refresh their own pages.
+    virtual void RefreshPage(int index);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    /// Function keys while they are on: F2 save, F4 close, F6 add, F7 edit, Esc cancel, each
+    /// only while its button is enabled. True when the key was one of them.
+    bool FunctionKey(int key);
+    void ShowCurrent();
+    void LoadPicture(const QString& code);
+    /// Empties every bound input; date boxes get the business date when `businessDate`.
+    void EmptyInputs(bool businessDate);
+
+    BrowseEditConfig config_;
+    ClientDataset list_;
+    QSortFilterProxyModel* proxy_ = nullptr;
+    bool browsing_ = true;
+    bool viewOnly_ = false;
+    QWidget* nameControl_ = nullptr;
+};
+
+} // namespace fleet::client

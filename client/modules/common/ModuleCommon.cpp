@@ -1,0 +1,95 @@
+#include "ModuleCommon.h"
+
+#include "ListScreen.h"
+#include "QkPrint.h"
+#include "UnDM.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUrl>
+
+namespace fleet::client {
+
+namespace {
+
+DesktopOpener& OpenerHook() {
+    static DesktopOpener hook;
+    return hook;
+}
+
+} // namespace
+
+bool Permitted(QWidget* parent, const QString& authCode) {
+    if (CheckAuth(authCode)) return true;
+    ShowInfo(parent, QStringLiteral("对不起,您无该项操作权限,请与管理员联系!"));
+    return false;
+}
+
+int SendRecordWithBytes(int opCode, const Record& record, const QByteArray& bytes, QString& code,
+                        QString& msg) {
+    fleet::Variant data;
+    RecordToVariant(record, data);
+    fleet::Variant ms(fleet::ByteArray(bytes.cbegin(), bytes.cend()));
+    const int status = SetDataVar(opCode, data, ms);
+    if (status == -1 && !LastCallError().isEmpty()) {
+        code.clear();
+        msg = LastCallError();
+        return -1;
+    }
+    code = QString::fromStdString(data.toText());
+    msg = ms.isText() ? QString::fromStdString(ms.text()) : QString();
+    return status;
+}
+
+void PrintListGrid(TListScreen& screen, const QString& authCode) {
+    if (!screen.Allowed(authCode)) return;
+    if (!screen.ADOQuery1().isActive()) {
+        ShowInfo(&screen, QStringLiteral("请先查询数据后再打印!"));
+        return;
+    }
+    Guarded(&screen, [&] { QkPrint1().ShowPrintManager(*screen.cxGrid1, &screen); });
+}
+
+QString NumberText(const QString& typed) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(typed.trimmed(), &ok);
+    if (!ok) return QStringLiteral("0");
+    // 'f' with the shortest precision: no exponent, no trailing zeros.
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) {
+    QFileDialog dialog(parent, caption, {}, filter);
+    dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& proposedPath) {
+    QFileDialog dialog(parent, caption);
+    dialog.setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QFileInfo proposed(proposedPath);
+    if (!proposed.path().isEmpty()) dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool OpenWithDesktop(const QString& path) {
+    if (OpenerHook()) return OpenerHook()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+DesktopOpener SetDesktopOpener(DesktopOpener opener) {
+    DesktopOpener previous = std::move(OpenerHook());
+    OpenerHook() = std::move(opener);
+    return previous;
+}
+
+} // namespace fleet::client

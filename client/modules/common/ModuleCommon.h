@@ -1,0 +1,56 @@
+#pragma once
+// Small pieces that several business screens share: writes whose third argument carries
+// bytes (pictures, attachment contents), the print button of lists whose print code is not
+// the usual "04", numbers as the records carry them, and the file dialogs and the desktop's
+// "open" that the picture and attachment screens use.
+
+#include "UnSetData.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace fleet::client {
+
+class TListScreen;
+
+/// `CheckAuth` for the signed-in user; a denied code shows the refusal
+/// "对不起,您无该项操作权限,请与管理员联系!". Answers whether the code is held.
+bool Permitted(QWidget* parent, const QString& authCode);
+
+/// Sends a packed record with operation `opCode` and `bytes` as the third argument (`MS`).
+/// Answers the status (-1 on any failure, also of the transport); `code` receives the
+/// answered `StrList` (the key of the saved row), `msg` the answered message or, when the
+/// call failed on the way, the reason.
+int SendRecordWithBytes(int opCode, const Record& record, const QByteArray& bytes, QString& code,
+                        QString& msg);
+
+/// The print button of a list screen whose print authority is `authCode` (the vehicle and
+/// driver lists print with their sixth and fifth action): the refusal, "请先查询数据后再打印!"
+/// before any query, else the print manager over the grid.
+void PrintListGrid(TListScreen& screen, const QString& authCode);
+
+/// A typed number as the records carry numeric boxes: its shortest decimal form without
+/// exponent ("12000", "7.5"); an empty or unreadable text gives "0".
+QString NumberText(const QString& typed);
+
+/// The open-file dialog; the chosen path, "" when cancelled. A real QFileDialog object (not
+/// the static helper), so that scripted tests can act on it like on any modal dialog.
+QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& filter = {});
+/// The save-file dialog proposing `proposedPath`; the chosen path, "" when cancelled.
+QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& proposedPath);
+
+/// Opens a file with the desktop's default application (QDesktopServices). False when the
+/// desktop refused.
+bool OpenWithDesktop(const QString& path);
+/// Replaces how `OpenWithDesktop` opens files (tests record instead of launching programs);
+/// an empty function restores the desktop. Answers the previous one.
+using DesktopOpener = std::function<bool(const QString& path)>;
+DesktopOpener SetDesktopOpener(DesktopOpener opener);
+
+} // namespace fleet::client

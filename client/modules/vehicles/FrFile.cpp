@@ -1,0 +1,368 @@
+#include "FrFile.h"
+
+#include "ClientHome.h"
+#include "FrQuery.h"
+#include "LookupEdit.h"
+#include "UnDM.h"
+#include "common/ModuleCommon.h"
+#include "common/VehiclePicker.h"
+#include "untMain.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace fleet::client {
+
+namespace {
+
+/// Characters a file name cannot hold on the desktops the attachments are opened on.
+const QString kForbidden = QStringLiteral("\\/:*?\"<>");
+
+} // namespace
+
+// ---- the add dialog ------------------------------------------------------------------------
+
+TFrFileAdd::TFrFileAdd(QWidget* parent) : TEditDialog(parent) {
+    setObjectName(QStringLiteral("FrFileAdd"));
+    setWindowTitle(QStringLiteral("车辆附件"));
+    // The content goes with the record: the base's save (record only) is not wired.
+    disconnect(SbSave, &QPushButton::clicked, this, nullptr);
+    connect(SbSave, &QPushButton::clicked, this, [this] { SbSaveClick(); });
+    EID->hide(); // the code is the server's, answered on save
+
+    ECPH = new TLookupEdit(Body());
+    ECPH->setObjectName(QStringLiteral("ECPH"));
+    SetVehicleLookup(*ECPH);
+    EPath = new QLineEdit(Body());
+    EPath->setObjectName(QStringLiteral("EPath"));
+    QAction* browse = EPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                       QLineEdit::TrailingPosition);
+    browse->setObjectName(QStringLiteral("EPathButton"));
+    browse->setToolTip(QStringLiteral("选择文件"));
+    connect(browse, &QAction::triggered, this, [this] { EPathButtonClick(); });
+    connect(EPath, &QLineEdit::editingFinished, this, [this] {
+        if (EPath->text().trimmed() != appliedPath_) ChooseFile(EPath->text().trimmed());
+    });
+    EFile = new QLineEdit(Body());
+    EFile->setObjectName(QStringLiteral("EFile"));
+    ERemark = new QPlainTextEdit(Body());
+    ERemark->setObjectName(QStringLiteral("ERemark"));
+    ERemark->setFixedHeight(90);
+    for (QWidget* w : {static_cast<QWidget*>(ECPH), static_cast<QWidget*>(EPath),
+                       static_cast<QWidget*>(EFile), static_cast<QWidget*>(ERemark)})
+        w->setMinimumWidth(320);
+
+    auto* grid = new QGridLayout(Body());
+    grid->setContentsMargins(14, 14, 10, 14);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(9);
+    AddField(grid, 0, 0, QStringLiteral("车 牌 号："), ECPH, true);
+    AddField(grid, 1, 0, QStringLiteral("附件路径："), EPath, true);
+    AddField(grid, 2, 0, QStringLiteral("附件名称："), EFile, true);
+    AddField(grid, 3, 0, QStringLiteral("说    明："), ERemark);
+
+    SetRecord(TFileRec, 33);
+    Bind(ECPH, {}, {}, {}, QStringLiteral("CLID"));
+    Bind(EPath, {}, {});
+    Bind(EFile, QStringLiteral("FJMC"), {});
+    Bind(ERemark, QStringLiteral("Remark"), {});
+    SetNameControl(EFile);
+    FormCreate();
+}
+
+void TFrFileAdd::SetOwner(const FileOwner& owner) {
+    owner_ = owner;
+    ECPH->setText(owner.CLPH);
+    ECPH->setHelpKeyword(owner.CLID);
+}
+
+void TFrFileAdd::EPathButtonClick() {
+    const QString path =
+        ChooseOpenFile(this, QStringLiteral("选择附件"), QStringLiteral("所有文件 (*)"));
+    if (!path.isEmpty()) ChooseFile(path);
+}
+
+void TFrFileAdd::ChooseFile(const QString& path) {
+    const QFileInfo file(path);
+    appliedPath_ = path;
+    EPath->setText(path);
+    EFile->setText(file.completeBaseName());
+    extension_ = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+}
+
+QString TFrFileAdd::CheckData() {
+    const QString plate = ECPH->text().trimmed();
+    const QString path = EPath->text().trimmed();
+    const QString name = EFile->text().trimmed();
+    const auto fail = [](QWidget* control, const QString& message) {
+        control->setFocus();
+        return message;
+    };
+    if (plate.isEmpty()) return fail(ECPH, QStringLiteral("车牌号不能为空!"));
+    if (path.isEmpty()) return fail(EPath, QStringLiteral("附件路径不能为空!"));
+    if (!QFileInfo(path).isFile()) return fail(EPath, QStringLiteral("附件路径无效!"));
+    if (name.isEmpty()) return fail(EFile, QStringLiteral("附件名称不能为空!"));
+    for (QChar c : kForbidden)
+        if (name.contains(c))
+            return fail(EFile,
+                        QStringLiteral("附件名称不能包含:＂\\ 、/ 、: 、* 、?、 \"、 <、>＂!"));
+    fleet::Variant sql((QStringLiteral("select CLCode from dbo.TCar where CLPH=") +
+                        QuotedArg(plate) + QStringLiteral(" and CLCode=") +
+                        QuotedArg(ECPH->HelpKeyword().trimmed()))
+                           .toStdString());
+    QString ms;
+    if (SetDataMsg(6, sql, ms) != 1)
+        return fail(ECPH, QStringLiteral("对不起,车牌号:\"%1\"无效!").arg(plate));
+    return {};
+}
+
+void TFrFileAdd::FillRecord(Record& record) {
+    TEditDialog::FillRecord(record);
+    record.setText("FJID", "");
+    record.setText("GLID", owner_.GLID.trimmed().toStdString());
+    record.setInt("Type", owner_.Type);
+    record.setText("ZYMC", LoginUserName.trimmed().toStdString());
+    record.setText("Dt", BusinessDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    record.setText("KZM", extension_.toStdString());
+}
+
+void TFrFileAdd::SbSaveClick() {
+    Guarded(this, [this] {
+        const QString problem = CheckData();
+        if (!problem.isEmpty()) {
+            ShowInfo(this, problem);
+            return;
+        }
+        QFile file(EPath->text().trimmed());
+        if (!file.open(QIODevice::ReadOnly)) {
+            ShowInfo(this, QStringLiteral("检测附件失败！"));
+            return;
+        }
+        const QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            ShowInfo(this, QStringLiteral("检测附件失败！"));
+            return;
+        }
+        Record record(*Layout());
+        FillRecord(record);
+        QString code, msg;
+        if (SendRecordWithBytes(OpCode(), record, content, code, msg) == -1) {
+            ShowInfo(this, QStringLiteral("保存失败！"));
+            return;
+        }
+        EID->setText(code);
+        ShowInfo(this, QStringLiteral("保存成功！"));
+        done(mrOk);
+    });
+}
+
+bool TFrFileAdd::eventFilter(QObject* watched, QEvent* event) {
+    // F2 saves the file with the record, not the record alone as the base would.
+    if (event->type() == QEvent::KeyRelease && SysParams.SysCGKey) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && !key->isAutoRepeat()) {
+            if (SbSave->isEnabled()) SbSaveClick();
+            return true;
+        }
+    }
+    return TEditDialog::eventFilter(watched, event);
+}
+
+// ---- the list ------------------------------------------------------------------------------
+
+ListScreenConfig TFrFile::Config() {
+    ListScreenConfig c;
+    c.formName = QStringLiteral("FrFile");
+    c.caption = QStringLiteral("附件");
+    c.authCode = QStringLiteral("1002");
+    c.selectProc = QStringLiteral("prTFile_Sel");
+    c.keywordHint = QStringLiteral("查询关键字：'车牌号'");
+    c.columns = {
+        {QStringLiteral("编号"), {}, 80},     {QStringLiteral("车牌号"), {}, 90},
+        {QStringLiteral("附件类别"), {}, 80}, {QStringLiteral("附件名称"), {}, 180},
+        {QStringLiteral("上传人"), {}, 80},   {QStringLiteral("上传日期"), {}, 90},
+        {QStringLiteral("说明"), {}, 220},
+    };
+    // The add and delete buttons; both run this screen's own actions.
+    c.dialog = [](QWidget*) -> TEditDialog* { return nullptr; };
+    c.remove.kind = ListDelete::Record;
+    c.actions = {
+        {QStringLiteral("SbSee"), QStringLiteral("查看[F2]"), QStringLiteral("100203"),
+         [](TListScreen& s) { static_cast<TFrFile&>(s).SbSeeClick(); }, Qt::Key_F2,
+         QStringLiteral("看")},
+        {QStringLiteral("SbSaveAs"), QStringLiteral("另存为"), QStringLiteral("100203"),
+         [](TListScreen& s) { static_cast<TFrFile&>(s).SbSaveAsClick(); }, 0, QStringLiteral("存")},
+    };
+    c.helpKeyword = QStringLiteral("车辆附件");
+    c.hint = QStringLiteral("车辆附件");
+    return c;
+}
+
+TFrFile::TFrFile(const FileOwner& owner, QWidget* parent)
+    : TListScreen(Config(), parent), owner_(owner) {
+    // The loader takes the owner after the keyword: query and refresh run it here.
+    disconnect(SbQuery, &QToolButton::clicked, this, nullptr);
+    disconnect(Sbrefresh, &QToolButton::clicked, this, nullptr);
+    connect(SbQuery, &QToolButton::clicked, this,
+            [this] { RefreshFiles(EQuery->text().trimmed(), {}); });
+    connect(Sbrefresh, &QToolButton::clicked, this, [this] { RefreshFiles({}, {}); });
+    // Attachments are not edited: the edit button goes (a toolbar shows its widgets through
+    // actions).
+    SbEdit->setEnabled(false);
+    if (auto* bar = qobject_cast<QToolBar*>(SbEdit->parentWidget()))
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == SbEdit) action->setVisible(false);
+    // The menu offers what the toolbar offers.
+    PopupMenu1->clear();
+    PopupMenu1->addAction(QStringLiteral("新增"), this, [this] { SbAdd->click(); });
+    PopupMenu1->addAction(QStringLiteral("删除"), this, [this] { Sbdelete->click(); });
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(QStringLiteral("查看"), this,
+                          [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
+    PopupMenu1->addAction(QStringLiteral("另存为"), this,
+                          [this] { ActionButton(QStringLiteral("SbSaveAs"))->click(); });
+    disconnect(cxGrid1, &TQkGrid::rowDoubleClicked, this, nullptr);
+    connect(cxGrid1, &TQkGrid::rowDoubleClicked, this,
+            [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
+}
+
+int TFrFile::Execute(QWidget* parent, const FileOwner& owner) {
+    QDialog host(parent);
+    host.setObjectName(QStringLiteral("FrFileDialog"));
+    host.setWindowTitle(QStringLiteral("附件"));
+    auto* screen = new TFrFile(owner, &host);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    host.resize(1200, 560);
+    QObject::disconnect(screen->SbClose, &QToolButton::clicked, screen, nullptr);
+    QObject::connect(screen->SbClose, &QToolButton::clicked, &host, &QDialog::reject);
+    // `FormShow` loads.
+    screen->RefreshFiles({}, {});
+    return host.exec(); // the screen keeps its grid layout when it goes with the dialog
+}
+
+QString TFrFile::FileSelectText(const QString& keyword) const {
+    return QStringLiteral("prTFile_Sel ") +
+           QStringList{QuotedArg(keyword), QuotedArg(owner_.GLID.trimmed()),
+                       QuotedArg(owner_.CLID.trimmed()), QuotedArg(QString::number(owner_.Type))}
+               .join(QLatin1Char(','));
+}
+
+bool TFrFile::RefreshFiles(const QString& keyword, const QString& id) {
+    return Guarded(this, [&] {
+        if (!DM) throw std::runtime_error(QStringLiteral("未连接应用服务器").toStdString());
+        ClientDataset& data = ADOQuery1();
+        DM->QueryData(FileSelectText(keyword), data);
+        if (data.isEmpty()) return;
+        const int row = id.trimmed().isEmpty() ? -1 : data.locate(u"编号", id.trimmed());
+        if (row < 0 || !cxGrid1->setCurrentSourceRow(row)) cxGrid1->setCurrentRow(0);
+    });
+}
+
+void TFrFile::SbAddClick() {
+    if (!Allowed(QStringLiteral("100201"))) return;
+    TFrFileAdd dialog(this);
+    dialog.EditMode = 1;
+    dialog.SetOwner(owner_);
+    if (dialog.exec() == mrOk) RefreshFiles({}, dialog.EID->text());
+}
+
+void TFrFile::SbdeleteClick() {
+    if (!Allowed(QStringLiteral("100202"))) return;
+    const int row = cxGrid1->currentSourceRow();
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
+        ShowInfo(this, QStringLiteral("无数据可删除!"));
+        return;
+    }
+    const QString code = ADOQuery1().text(row, u"编号").trimmed();
+    const QString plate = ADOQuery1().text(row, u"车牌号").trimmed();
+    if (!AskYesNo(this,
+                  QStringLiteral("您确定要删除车辆:\"%1\"编号:\"%2\"的附件吗?").arg(plate, code)))
+        return;
+    Guarded(this, [&] {
+        Record record(TFileRec);
+        record.setInt("OPZT", 3);
+        record.setText("FJID", code.toStdString());
+        fleet::Variant data;
+        RecordToVariant(record, data);
+        QString msg;
+        if (SetDataMsg(33, data, msg) == -1)
+            ShowInfo(this, msg);
+        else
+            RefreshFiles({}, {});
+    });
+}
+
+bool TFrFile::ReadContent(const QString& code, QByteArray& content, QString& fileName) {
+    return Guarded(this, [&] {
+        ClientDataset data;
+        // "||" joins texts on both database engines (the "+" of other dialects does not).
+        DM->QueryData(QStringLiteral("select  FJImage,FJMC||KZM FJMC from dbo.TFile a inner join "
+                                     "dbo.TFileImage b on a.FJID=b.FJID where a.FJID=") +
+                          QuotedArg(code),
+                      data);
+        if (data.isEmpty()) throw std::runtime_error(QStringLiteral("无附件可查看!").toStdString());
+        content = data.value(0, u"FJImage").toByteArray();
+        fileName = data.text(0, u"FJMC").trimmed();
+    });
+}
+
+void TFrFile::SbSeeClick() {
+    const int row = cxGrid1->currentSourceRow();
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
+        ShowInfo(this, QStringLiteral("无附件可查看!"));
+        return;
+    }
+    QByteArray content;
+    QString name;
+    if (!ReadContent(ADOQuery1().text(row, u"编号").trimmed(), content, name)) return;
+    // A working copy in the home's "File" folder, replacing an older one of that name.
+    const QString folder = HomePath(QStringLiteral("File"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+        ShowInfo(this, QStringLiteral("附件写入失败:") + path);
+        return;
+    }
+    file.close();
+    if (!OpenWithDesktop(path)) ShowInfo(this, QStringLiteral("无法打开附件:") + path);
+}
+
+void TFrFile::SbSaveAsClick() {
+    const int row = cxGrid1->currentSourceRow();
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
+        ShowInfo(this, QStringLiteral("无附件可保存!"));
+        return;
+    }
+    QByteArray content;
+    QString name;
+    if (!ReadContent(ADOQuery1().text(row, u"编号").trimmed(), content, name)) return;
+    const QString path =
+        ChooseSaveFile(this, QStringLiteral("附件另存为"), QDir::home().filePath(name));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+        ShowInfo(this, QStringLiteral("保存失败！"));
+        return;
+    }
+    ShowInfo(this, QStringLiteral("保存成功！"));
+}
+
+} // namespace fleet::client

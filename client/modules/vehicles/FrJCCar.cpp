@@ -1,0 +1,138 @@
+#include "FrJCCar.h"
+
+#include "FrFile.h"
+#include "FrJCCarAdd.h"
+#include "UnDM.h"
+#include "common/ModuleCommon.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace fleet::client {
+
+ListScreenConfig TFrJCCar::Config() {
+    ListScreenConfig c;
+    c.formName = QStringLiteral("FrJCCar");
+    c.caption = QStringLiteral("车辆档案");
+    c.authCode = QStringLiteral("0301");
+    c.selectProc = QStringLiteral("prTCar_Sel");
+    c.args = ListArgs::KeywordUser;
+    c.keywordHint = QStringLiteral("查询关键字：'车牌号','驾驶员','驾驶员助记码'");
+    const std::pair<const char16_t*, int> columns[] = {
+        {u"编号", 70},          {u"状态", 50},
+        {u"档案编号", 80},      {u"车牌号", 90},
+        {u"单位", 110},         {u"部门", 100},
+        {u"驾驶员", 70},        {u"车辆类型", 80},
+        {u"车辆颜色", 70},      {u"品牌型号", 110},
+        {u"购买日期", 90},      {u"登记日期", 90},
+        {u"燃料类型", 70},      {u"所有人", 100},
+        {u"外廓尺寸", 100},     {u"总质量", 70},
+        {u"核定载质量", 80},    {u"核定载客数", 80},
+        {u"车辆排量", 70},      {u"发动机号", 110},
+        {u"车架号", 140},       {u"购买价格", 90},
+        {u"购买时里程", 90},    {u"当前加油里程", 100},
+        {u"当前出车里程", 100}, {u"当前油表读数", 100},
+        {u"保养间隔里程", 100}, {u"百公里耗油定额", 110},
+        {u"加油卡号", 110},     {u"销售单位", 140},
+        {u"停放车位", 80},      {u"备注", 180},
+    };
+    // Sums make sense for money and masses, not for odometers, quotas or codes.
+    const QStringList summed{QStringLiteral("购买价格")};
+    for (const auto& [alias, width] : columns) {
+        const QString name = QString::fromUtf16(alias);
+        GridColumn column{name, {}, width};
+        column.sum = summed.contains(name);
+        c.columns.append(column);
+    }
+    c.tableName = QStringLiteral("TCar");
+    c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCCarAdd(parent); };
+    c.remove.kind = ListDelete::Record;
+    c.remove.question = QStringLiteral("您确定要删除车牌号:\"{车牌号}\"吗?");
+    c.remove.layout = &TCarRec;
+    c.remove.opCode = 13;
+    c.remove.fields = {{QStringLiteral("CLCode"), QStringLiteral("编号")},
+                       {QStringLiteral("CLPH"), QStringLiteral("车牌号")}};
+    c.actions = {
+        {QStringLiteral("SbSee"), QStringLiteral("查看[F2]"), QStringLiteral("030104"),
+         [](TListScreen& s) { static_cast<TFrJCCar&>(s).SbSeeClick(); }, Qt::Key_F2,
+         QStringLiteral("看")},
+        {QStringLiteral("SbFile"), QStringLiteral("附件[F9]"), QStringLiteral("030105"),
+         [](TListScreen& s) { static_cast<TFrJCCar&>(s).SbFileClick(); }, Qt::Key_F9,
+         QStringLiteral("附")},
+    };
+    c.helpKeyword = QStringLiteral("车辆档案");
+    c.hint = QStringLiteral("车辆档案");
+    return c;
+}
+
+TFrJCCar::TFrJCCar(QWidget* parent) : TListScreen(Config(), parent) {
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(QStringLiteral("查看"), this,
+                          [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
+    PopupMenu1->addAction(QStringLiteral("附件"), this,
+                          [this] { ActionButton(QStringLiteral("SbFile"))->click(); });
+    // A double-click looks at the vehicle rather than editing it.
+    disconnect(cxGrid1, &TQkGrid::rowDoubleClicked, this, nullptr);
+    connect(cxGrid1, &TQkGrid::rowDoubleClicked, this,
+            [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
+}
+
+void TFrJCCar::RunVehicleDialog(TFrJCCarAdd& dialog) {
+    dialog.exec();
+    const QString id = dialog.EID->text().trimmed();
+    RefreshList({}, id);
+}
+
+void TFrJCCar::SbAddClick() {
+    if (!Allowed(QStringLiteral("030101"))) return;
+    TFrJCCarAdd dialog(this);
+    dialog.LoadData({});
+    dialog.SbAddClick();
+    RunVehicleDialog(dialog);
+}
+
+void TFrJCCar::SbEditClick() {
+    if (!Allowed(QStringLiteral("030102"))) return;
+    const int row = cxGrid1->currentSourceRow();
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
+        ShowInfo(this, QStringLiteral("无数据可修改!"));
+        return;
+    }
+    TFrJCCarAdd dialog(this);
+    dialog.LoadData(ADOQuery1().text(row, u"编号").trimmed());
+    dialog.SbEditClick();
+    RunVehicleDialog(dialog);
+}
+
+void TFrJCCar::SbSeeClick() {
+    const int row = cxGrid1->currentSourceRow();
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
+        ShowInfo(this, QStringLiteral("无数据可查看!"));
+        return;
+    }
+    TFrJCCarAdd dialog(this);
+    dialog.SetViewOnly(true);
+    dialog.LoadData(ADOQuery1().text(row, u"编号").trimmed());
+    RunVehicleDialog(dialog);
+}
+
+void TFrJCCar::SbFileClick() {
+    const int row = cxGrid1->currentSourceRow();
+    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
+        ShowInfo(this, QStringLiteral("无数据,不可上传附件!"));
+        return;
+    }
+    FileOwner owner;
+    owner.GLID = ADOQuery1().text(row, u"编号").trimmed();
+    owner.CLID = owner.GLID;
+    owner.CLPH = ADOQuery1().text(row, u"车牌号").trimmed();
+    owner.Type = 1;
+    TFrFile::Execute(this, owner);
+}
+
+void TFrJCCar::SbPrintClick() {
+    PrintListGrid(*this, QStringLiteral("030106"));
+}
+
+} // namespace fleet::client
