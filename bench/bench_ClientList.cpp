@@ -83,11 +83,12 @@ int main(int argc, char** argv) {
         }
         const double decodeMs = timer.nsecsElapsed() / 1e6;
         grid.dataset().load(packet);
+        const double loadMs = timer.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents();
         const double totalMs = timer.nsecsElapsed() / 1e6;
         std::printf("rows %d x 10 columns, packet %.1f MiB\n", rows, payload.size() / 1048576.0);
-        std::printf("decode %.0f ms, decode + model build + first layout %.0f ms\n", decodeMs,
-                    totalMs);
+        std::printf("decode %.0f ms, model build %.0f ms, first layout %.0f ms: total %.0f ms\n",
+                    decodeMs, loadMs - decodeMs, totalMs - loadMs, totalMs);
     }
     payload = QByteArray();
     const double rssAfter = ResidentMiB();
