@@ -6,6 +6,8 @@
 //    in its own transaction.
 // SQLite by default; PostgreSQL when FLEET_TEST_PG names a server
 // ("host=... port=... user=..."). An argument "resultdata" or "write" runs one part.
+// The two sides run in alternating rounds, so that a change in the machine's load falls on
+// both alike; the figures are medians, wall time (the target) and this process's CPU time.
 
 #include "DataPacket.h"
 #include "Procedures.h"
@@ -24,7 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace fleet;
@@ -32,16 +37,40 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Median of several timed rounds, in seconds.
-double Median(int rounds, const std::function<void()>& body) {
-    std::vector<double> times;
+struct Cost {
+    double wall = 0; // seconds
+    double cpu = 0;  // seconds of this process (a PostgreSQL server's own work is not in it)
+};
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs `a` and `b` in turn, `rounds` times each; the median cost of each.
+std::pair<Cost, Cost> Alternate(int rounds, const std::function<void()>& a,
+                                const std::function<void()>& b) {
+    std::vector<double> wall[2], cpu[2];
     for (int i = 0; i < rounds; ++i) {
-        auto start = Clock::now();
-        body();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        for (int side = 0; side < 2; ++side) {
+            const auto start = Clock::now();
+            const double cpuStart = CpuSeconds();
+            (side == 0 ? a : b)();
+            cpu[side].push_back(CpuSeconds() - cpuStart);
+            wall[side].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {{median(wall[0]), median(cpu[0])}, {median(wall[1]), median(cpu[1])}};
+}
+
+double LoadAverage() {
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 db::ConnectionSettings Settings(const QTemporaryDir& dir, QString& createdPg) {
@@ -54,7 +83,8 @@ db::ConnectionSettings Settings(const QTemporaryDir& dir, QString& createdPg) {
     s.engine = db::Engine::PostgreSQL;
     s.database = QStringLiteral("postgres");
     for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        QString key = item.section(QLatin1Char('='), 0, 0), value = item.section(QLatin1Char('='), 1);
+        QString key = item.section(QLatin1Char('='), 0, 0),
+                value = item.section(QLatin1Char('='), 1);
         if (key == QLatin1String("host"))
             s.host = value;
         else if (key == QLatin1String("port"))
@@ -64,8 +94,8 @@ db::ConnectionSettings Settings(const QTemporaryDir& dir, QString& createdPg) {
         else if (key == QLatin1String("password"))
             s.password = value;
     }
-    createdPg = QStringLiteral("fleet_bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                     QLatin1Char('0'));
+    createdPg = QStringLiteral("fleet_bench_%1")
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     db::Database::open(s)->execRaw(QStringLiteral("CREATE DATABASE ") + createdPg);
     s.database = createdPg;
     return s;
@@ -73,9 +103,10 @@ db::ConnectionSettings Settings(const QTemporaryDir& dir, QString& createdPg) {
 
 void ResultDataBench(db::Database& db, ops::TDBServer& session) {
     const int kRows = 10000;
-    db.execRaw(QStringLiteral(
-        "CREATE TABLE BenchRows (ID INTEGER PRIMARY KEY, CLPH TEXT, ZDMC TEXT, JE DOUBLE PRECISION, "
-        "SL INTEGER, DT TEXT, JBR TEXT, DW TEXT, BZ TEXT, LC DOUBLE PRECISION)"));
+    db.execRaw(
+        QStringLiteral("CREATE TABLE BenchRows (ID INTEGER PRIMARY KEY, CLPH TEXT, ZDMC TEXT, JE "
+                       "DOUBLE PRECISION, "
+                       "SL INTEGER, DT TEXT, JBR TEXT, DW TEXT, BZ TEXT, LC DOUBLE PRECISION)"));
     {
         db::Transaction tx(db);
         QSqlQuery insert(db.sql());
@@ -93,8 +124,7 @@ void ResultDataBench(db::Database& db, ops::TDBServer& session) {
                                        i * 10.5};
             for (int c = 0; c < 10; ++c)
                 insert.bindValue(c, values[c]);
-            if (!insert.exec())
-                db::ThrowSqlError(insert.lastError());
+            if (!insert.exec()) db::ThrowSqlError(insert.lastError());
         }
         tx.commit();
     }
@@ -102,37 +132,42 @@ void ResultDataBench(db::Database& db, ops::TDBServer& session) {
         "select ID as 编号, CLPH as 车牌号, ZDMC as 名称, JE as 金额, SL as 数量, DT as 日期, "
         "JBR as 经办人, DW as 单位, BZ as 备注, LC as 里程 from BenchRows");
 
-    double bare = Median(7, [&] {
-        QSqlQuery q(db.sql());
-        q.setForwardOnly(true);
-        q.exec(sql);
-        std::size_t touched = 0;
-        while (q.next())
-            for (int c = 0; c < 10; ++c)
-                touched += q.value(c).isValid();
-        if (touched != 10u * kRows)
-            std::abort();
-    });
     std::size_t bytes = 0;
-    double ours = Median(7, [&] {
-        Variant op(0), strSql(sql.toStdString());
-        std::optional<rpc::DataPacket> packet;
-        session.OpenDataPacket(op, strSql, packet);
-        QByteArray encoded = rpc::EncodeDataPacket(*packet);
-        bytes = static_cast<std::size_t>(encoded.size());
-        rpc::DataPacket decoded;
-        auto data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
-        if (!rpc::DecodeDataPacket({data, bytes}, decoded) || decoded.rows.size() != kRows)
-            std::abort();
-    });
-    std::printf("ResultData 10000x10: bare QSqlQuery %.2f ms, run+packet+encode+decode %.2f ms "
-                "(%.1f KiB packet), ratio %.2f (target <= 3)\n",
-                bare * 1e3, ours * 1e3, bytes / 1024.0, ours / bare);
+    const auto [bare, ours] = Alternate(
+        9,
+        [&] {
+            QSqlQuery q(db.sql());
+            q.setForwardOnly(true);
+            q.exec(sql);
+            std::size_t touched = 0;
+            while (q.next())
+                for (int c = 0; c < 10; ++c)
+                    touched += q.value(c).isValid();
+            if (touched != 10u * kRows) std::abort();
+        },
+        [&] {
+            Variant op(0), strSql(sql.toStdString());
+            std::optional<rpc::DataPacket> packet;
+            session.OpenDataPacket(op, strSql, packet);
+            QByteArray encoded = rpc::EncodeDataPacket(*packet);
+            bytes = static_cast<std::size_t>(encoded.size());
+            rpc::DataPacket decoded;
+            auto data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
+            if (!rpc::DecodeDataPacket({data, bytes}, decoded) || decoded.rows.size() != kRows)
+                std::abort();
+        });
+    std::printf("ResultData 10000x10 (%.1f KiB packet), load average %.2f:\n"
+                "  bare QSqlQuery                  wall %7.2f ms  cpu %7.2f ms\n"
+                "  run+packet+encode+decode        wall %7.2f ms  cpu %7.2f ms\n"
+                "  ratio wall %.2f (target <= 3), cpu %.2f\n",
+                bytes / 1024.0, LoadAverage(), bare.wall * 1e3, bare.cpu * 1e3, ours.wall * 1e3,
+                ours.cpu * 1e3, ours.wall / bare.wall, ours.cpu / bare.cpu);
 }
 
 void WriteBench(db::Database& db, ops::TDBServer& session) {
-    db.execRaw(QStringLiteral("CREATE TABLE BenchCode (ZDCode TEXT PRIMARY KEY, LB TEXT, ZDMC TEXT, "
-                              "ZJM TEXT)"));
+    db.execRaw(
+        QStringLiteral("CREATE TABLE BenchCode (ZDCode TEXT PRIMARY KEY, LB TEXT, ZDMC TEXT, "
+                       "ZJM TEXT)"));
     db::RegisterProcedure(QStringLiteral("prBenchCodeAdd"), [](db::ProcedureContext& c) {
         db::Statement insert(c.db, QStringLiteral("insert into BenchCode (ZDCode, LB, ZDMC, ZJM) "
                                                   "values (:ZDCode, :LB, :ZDMC, :ZJM)"));
@@ -142,41 +177,46 @@ void WriteBench(db::Database& db, ops::TDBServer& session) {
         return db::StatusAnswer(QStringLiteral("1"), c.text(QStringView(u"ZDCode")),
                                 QStringLiteral("保存成功"));
     });
-    const int kWrites = 2000;
-    int next = 0;
-    double bare = Median(5, [&] {
-        for (int i = 0; i < kWrites; ++i, ++next) {
-            db::Transaction tx(db);
-            QSqlQuery q(db.sql());
-            q.prepare(QStringLiteral("insert into BenchCode (ZDCode, LB, ZDMC, ZJM) values (?,?,?,?)"));
-            q.addBindValue(QStringLiteral("B%1").arg(next));
-            q.addBindValue(QStringLiteral("CLYS"));
-            q.addBindValue(QStringLiteral("颜色%1").arg(next));
-            q.addBindValue(QStringLiteral("YS"));
-            if (!q.exec())
-                db::ThrowSqlError(q.lastError());
-            tx.commit();
-        }
-    });
+    const int kWrites = 1000;
     const ops::WriteOperation op{&TCodeRec, "prBenchCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
-    double ours = Median(5, [&] {
-        for (int i = 0; i < kWrites; ++i, ++next) {
-            Record rec(TCodeRec);
-            rec.setInt("OPZT", 1);
-            rec.setText("ZDCode", "S" + std::to_string(next));
-            rec.setText("LB", "CLYS");
-            rec.setText("ZDMC", "颜色" + std::to_string(next));
-            rec.setText("ZJM", "YS");
-            Variant opzt(10), list, ms;
-            RecordToVariant(rec, list);
-            ops::RunWriteOperation(session, op, opzt, list, ms);
-            if (opzt.toText() != "1")
-                std::abort();
-        }
-    });
-    std::printf("Record write: bare insert+commit %.1f us, session write %.1f us, ratio %.2f "
-                "(target <= 1.5)\n",
-                bare / kWrites * 1e6, ours / kWrites * 1e6, ours / bare);
+    int next = 0;
+    const auto [bare, ours] = Alternate(
+        5,
+        [&] {
+            for (int i = 0; i < kWrites; ++i, ++next) {
+                db::Transaction tx(db);
+                QSqlQuery q(db.sql());
+                q.prepare(QStringLiteral(
+                    "insert into BenchCode (ZDCode, LB, ZDMC, ZJM) values (?,?,?,?)"));
+                q.addBindValue(QStringLiteral("B%1").arg(next));
+                q.addBindValue(QStringLiteral("CLYS"));
+                q.addBindValue(QStringLiteral("颜色%1").arg(next));
+                q.addBindValue(QStringLiteral("YS"));
+                if (!q.exec()) db::ThrowSqlError(q.lastError());
+                tx.commit();
+            }
+        },
+        [&] {
+            for (int i = 0; i < kWrites; ++i, ++next) {
+                Record rec(TCodeRec);
+                rec.setInt("OPZT", 1);
+                rec.setText("ZDCode", "S" + std::to_string(next));
+                rec.setText("LB", "CLYS");
+                rec.setText("ZDMC", "颜色" + std::to_string(next));
+                rec.setText("ZJM", "YS");
+                Variant opzt(10), list, ms;
+                RecordToVariant(rec, list);
+                ops::RunWriteOperation(session, op, opzt, list, ms);
+                if (opzt.toText() != "1") std::abort();
+            }
+        });
+    std::printf("Record write, load average %.2f:\n"
+                "  bare insert+commit              wall %7.1f us  cpu %7.1f us\n"
+                "  session write                   wall %7.1f us  cpu %7.1f us\n"
+                "  ratio wall %.2f (target <= 1.5), cpu %.2f\n",
+                LoadAverage(), bare.wall / kWrites * 1e6, bare.cpu / kWrites * 1e6,
+                ours.wall / kWrites * 1e6, ours.cpu / kWrites * 1e6, ours.wall / bare.wall,
+                ours.cpu / bare.cpu);
 }
 
 } // namespace
@@ -192,10 +232,8 @@ int main(int argc, char** argv) {
         ops::TDBServer session(settings);
         session.signIn(QStringLiteral("1000"), 1);
         const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-        if (only.isEmpty() || only == QLatin1String("resultdata"))
-            ResultDataBench(*db, session);
-        if (only.isEmpty() || only == QLatin1String("write"))
-            WriteBench(*db, session);
+        if (only.isEmpty() || only == QLatin1String("resultdata")) ResultDataBench(*db, session);
+        if (only.isEmpty() || only == QLatin1String("write")) WriteBench(*db, session);
     }
     if (!createdPg.isEmpty()) {
         db::ConnectionSettings admin = settings;

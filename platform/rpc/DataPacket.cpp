@@ -2,6 +2,9 @@
 
 #include <QLatin1String>
 
+#include <algorithm>
+#include <string_view>
+
 namespace fleet::rpc {
 
 namespace {
@@ -36,61 +39,74 @@ bool EqualsIgnoringAsciiCase(QStringView a, QStringView b) {
     return true;
 }
 
-bool ReadColumn(CborReader& in, DataPacket::Column& column, int depth) {
-    QCborStreamReader& r = in.stream();
-    if (!r.isMap()) return in.fail(QStringLiteral("a column is not a map"));
-    if (!in.enterContainer(depth)) return false;
+using Major = StrictCborReader::Major;
+
+bool ReadColumn(StrictCborReader& in, DataPacket::Column& column, int depth) {
+    if (!in.expect(Major::Map, QStringLiteral("a column is not a map"))) return false;
+    if (depth <= 0)
+        return in.fail(QStringLiteral("containers nested deeper than %1").arg(kMaxNesting));
+    std::uint64_t pairs;
+    if (!in.readMapHead(pairs)) return false;
     bool haveName = false;
     bool haveType = false;
-    while (r.hasNext()) {
-        QString key;
+    for (std::uint64_t i = 0; i < pairs; ++i) {
+        std::string_view key;
         if (!in.readText(key)) return false;
-        if (key == QLatin1String("name") && !haveName) {
-            haveName = in.readText(column.name);
-            if (!haveName) return false;
-        } else if (key == QLatin1String("type") && !haveType) {
-            haveType = in.readText(column.type);
-            if (!haveType) return false;
+        if (key == "name" && !haveName) {
+            haveName = true;
+            if (!in.readText(column.name)) return false;
+        } else if (key == "type" && !haveType) {
+            haveType = true;
+            if (!in.readText(column.type)) return false;
         } else {
-            return in.fail(
-                QStringLiteral("unexpected or repeated key \"%1\" in a column").arg(key));
+            return in.fail(QStringLiteral("unexpected or repeated key \"%1\" in a column")
+                               .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
         }
     }
-    if (!in.leaveContainer()) return false;
     return (haveName && haveType) || in.fail(QStringLiteral("a column without name or type"));
 }
 
-bool ReadColumns(CborReader& in, std::vector<DataPacket::Column>& columns, int depth) {
-    QCborStreamReader& r = in.stream();
-    if (!r.isArray()) return in.fail(QStringLiteral("\"columns\" is not an array"));
-    columns.reserve(in.reserveHint());
-    if (!in.enterContainer(depth)) return false;
-    while (r.hasNext()) {
-        columns.emplace_back();
-        if (!ReadColumn(in, columns.back(), depth - 1)) return false;
-    }
-    return in.leaveContainer();
+bool ReadColumns(StrictCborReader& in, std::vector<DataPacket::Column>& columns, int depth) {
+    if (!in.expect(Major::Array, QStringLiteral("\"columns\" is not an array"))) return false;
+    if (depth <= 0)
+        return in.fail(QStringLiteral("containers nested deeper than %1").arg(kMaxNesting));
+    std::uint64_t count;
+    if (!in.readArrayHead(count)) return false;
+    columns.reserve(in.reserveHint(count));
+    for (std::uint64_t i = 0; i < count; ++i)
+        if (!ReadColumn(in, columns.emplace_back(), depth - 1)) return false;
+    return true;
 }
 
-bool ReadRows(CborReader& in, std::vector<std::vector<fleet::Variant>>& rows, int depth) {
-    QCborStreamReader& r = in.stream();
-    if (!r.isArray()) return in.fail(QStringLiteral("\"rows\" is not an array"));
-    rows.reserve(in.reserveHint());
-    if (!in.enterContainer(depth)) return false;
-    while (r.hasNext()) {
-        if (!r.isArray()) return in.fail(QStringLiteral("row %1 is not an array").arg(rows.size()));
+// `width` is the number of columns when they came first (as the writer puts them), so that a
+// row of another length stops the reading at once; -1 otherwise (validate() says it later).
+bool ReadRows(StrictCborReader& in, std::vector<std::vector<fleet::Variant>>& rows, int depth,
+              qint64 width) {
+    if (!in.expect(Major::Array, QStringLiteral("\"rows\" is not an array"))) return false;
+    if (depth <= 1)
+        return in.fail(QStringLiteral("containers nested deeper than %1").arg(kMaxNesting));
+    std::uint64_t count;
+    if (!in.readArrayHead(count)) return false;
+    rows.reserve(in.reserveHint(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Major next;
+        if (!(in.peekMajor(next) && next == Major::Array) &&
+            !in.expect(Major::Array, QStringLiteral("row %1 is not an array").arg(i)))
+            return false;
+        std::uint64_t values;
+        if (!in.readArrayHead(values)) return false;
+        if (width >= 0 && values != std::uint64_t(width))
+            return in.fail(QStringLiteral("row %1 has %2 values for %3 columns")
+                               .arg(i)
+                               .arg(values)
+                               .arg(width));
         std::vector<fleet::Variant>& row = rows.emplace_back();
-        row.reserve(in.reserveHint());
-        if (!in.enterContainer(depth - 1)) return false;
-        while (r.hasNext()) {
-            if (r.isArray())
-                return in.fail(
-                    QStringLiteral("row %1 holds an array as a value").arg(rows.size() - 1));
-            if (!ReadVariant(in, row.emplace_back(), 0)) return false;
-        }
-        if (!in.leaveContainer()) return false;
+        row.reserve(in.reserveHint(values));
+        for (std::uint64_t c = 0; c < values; ++c)
+            if (!in.appendCell(row))
+                return in.addContext(QStringLiteral("row %1, column %2").arg(i).arg(c));
     }
-    return in.leaveContainer();
+    return true;
 }
 
 } // namespace
@@ -155,32 +171,46 @@ void WriteDataPacket(CborWriter& out, const DataPacket& packet) {
     out.endMap();
 }
 
-bool ReadDataPacket(CborReader& in, DataPacket& out, int depth) {
-    QCborStreamReader& r = in.stream();
-    if (!r.isMap()) return in.fail(QStringLiteral("the data packet is not a map"));
-    if (!in.enterContainer(depth)) return false;
+bool ReadDataPacket(StrictCborReader& in, DataPacket& out, int depth) {
     out = DataPacket{};
+    if (!in.expect(Major::Map, QStringLiteral("the data packet is not a map"))) return false;
+    if (depth <= 0)
+        return in.fail(QStringLiteral("containers nested deeper than %1").arg(kMaxNesting));
+    std::uint64_t pairs;
+    if (!in.readMapHead(pairs)) return false;
     bool haveColumns = false;
     bool haveRows = false;
-    while (r.hasNext()) {
-        QString key;
+    for (std::uint64_t i = 0; i < pairs; ++i) {
+        std::string_view key;
         if (!in.readText(key)) return false;
-        if (key == QLatin1String("columns") && !haveColumns) {
-            haveColumns = ReadColumns(in, out.columns, depth - 1);
-            if (!haveColumns) return false;
-        } else if (key == QLatin1String("rows") && !haveRows) {
-            haveRows = ReadRows(in, out.rows, depth - 1);
-            if (!haveRows) return false;
+        if (key == "columns" && !haveColumns) {
+            haveColumns = true;
+            if (!ReadColumns(in, out.columns, depth - 1)) return false;
+        } else if (key == "rows" && !haveRows) {
+            haveRows = true;
+            if (!ReadRows(in, out.rows, depth - 1,
+                          haveColumns ? qint64(out.columns.size()) : qint64(-1)))
+                return false;
         } else {
-            return in.fail(
-                QStringLiteral("unexpected or repeated key \"%1\" in the data packet").arg(key));
+            return in.fail(QStringLiteral("unexpected or repeated key \"%1\" in the data packet")
+                               .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
         }
     }
-    if (!in.leaveContainer()) return false;
     if (!haveColumns || !haveRows)
         return in.fail(QStringLiteral("the data packet lacks \"columns\" or \"rows\""));
     const QString problem = out.validate();
     return problem.isEmpty() || in.fail(problem);
+}
+
+bool ReadDataPacket(CborReader& in, DataPacket& out, int depth) {
+    QCborStreamReader& r = in.stream();
+    if (!r.isMap()) return in.fail(QStringLiteral("the data packet is not a map"));
+    const auto at = static_cast<std::size_t>(r.currentOffset());
+    StrictCborReader strict(in.payload().subspan(std::min(at, in.payload().size())));
+    if (!ReadDataPacket(strict, out, depth)) return in.fail(strict.error());
+    // The stream reader steps over what was just read.
+    if (!r.next()) return in.ok() && in.fail(QStringLiteral("malformed data packet"));
+    return in.ok();
 }
 
 QByteArray EncodeDataPacket(const DataPacket& packet) {
@@ -191,7 +221,7 @@ QByteArray EncodeDataPacket(const DataPacket& packet) {
 }
 
 bool DecodeDataPacket(std::span<const std::uint8_t> payload, DataPacket& out, QString* error) {
-    CborReader in(payload);
+    StrictCborReader in(payload);
     const bool good = ReadDataPacket(in, out) && in.finish();
     if (!good && error) *error = in.error();
     return good;

@@ -2,6 +2,7 @@
 // The data packet that `ResultData` answers in place of `StrSql`: the result's columns and
 // all its rows, as a CBOR map {"columns": [{"name", "type"}...], "rows": [[value...]...]}.
 
+#include "StrictCbor.h"
 #include "VariantCbor.h"
 
 #include <QString>
@@ -43,7 +44,10 @@ struct DataPacket {
 };
 
 void WriteDataPacket(CborWriter& out, const DataPacket& packet);
-/// Reads the current item as a packet and validates it; on failure the reader holds why.
+/// Reads the next item as a packet, rows straight into the packet's cells, and validates it;
+/// on failure the reader holds why. Only definite lengths, as the writer writes them.
+bool ReadDataPacket(StrictCborReader& in, DataPacket& out, int depth = kMaxNesting);
+/// The same for the current item of a stream reader, which is then moved past the packet.
 bool ReadDataPacket(CborReader& in, DataPacket& out, int depth = kMaxNesting);
 
 QByteArray EncodeDataPacket(const DataPacket& packet);

@@ -58,50 +58,64 @@ bool ReadRequest(CborReader& in, Request& out) {
     return in.finish();
 }
 
-bool ReadResponse(CborReader& in, QStringView methodName, Response& out) {
-    QCborStreamReader& r = in.stream();
+// Responses come from our own server, which writes definite lengths only: they are read
+// straight from the bytes by the strict reader, the data packet into its cells.
+bool ReadResponse(StrictCborReader& in, QStringView methodName, Response& out) {
+    using Major = StrictCborReader::Major;
+    const auto is = [&in](Major major) {
+        Major next;
+        return in.peekMajor(next) && next == major;
+    };
     const MethodInfo* method = FindMethod(methodName);
     if (!method) return in.fail(QStringLiteral("unknown method \"%1\"").arg(methodName));
-    if (!r.isArray())
-        return in.fail(QStringLiteral("a response must be an array [id, status, payload]"));
-    if (!in.enterContainer(kMaxNesting)) return false;
-    if (!r.hasNext() || !r.isUnsignedInteger())
-        return in.fail(QStringLiteral("a response must start with an unsigned integer id"));
-    out.id = r.toUnsignedInteger();
-    r.next();
-    QString status;
-    if (!r.hasNext() || !in.readText(status))
-        return in.fail(QStringLiteral("the status of a response must be a text"));
-    if (!r.hasNext()) return in.fail(QStringLiteral("a response must be an array of 3 elements"));
-    if (status == kError) {
+    if (!in.expect(Major::Array,
+                   QStringLiteral("a response must be an array [id, status, payload]")))
+        return false;
+    std::uint64_t count;
+    if (!in.readArrayHead(count)) return false;
+    if (count != 3) return in.fail(QStringLiteral("a response must be an array of 3 elements"));
+    if (!in.expect(Major::Unsigned,
+                   QStringLiteral("a response must start with an unsigned integer id")))
+        return false;
+    std::uint64_t id;
+    if (!in.readUnsigned(id)) return false;
+    out.id = id;
+    std::string_view status;
+    if (!in.expect(Major::Text, QStringLiteral("the status of a response must be a text")) ||
+        !in.readText(status))
+        return false;
+    if (status == "error") {
         out.status = Response::Error;
-        if (!in.readText(out.error))
-            return in.fail(QStringLiteral("the payload of an error response must be a text"));
-    } else if (status == kOk) {
+        if (!in.expect(Major::Text,
+                       QStringLiteral("the payload of an error response must be a text")) ||
+            !in.readText(out.error))
+            return false;
+    } else if (status == "ok") {
         out.status = Response::Ok;
-        if (!r.isArray())
-            return in.fail(QStringLiteral("the payload of an ok response must be an array"));
-        out.args.reserve(in.reserveHint());
-        if (!in.enterContainer(kMaxNesting - 1)) return false;
-        while (r.hasNext()) {
+        if (!in.expect(Major::Array,
+                       QStringLiteral("the payload of an ok response must be an array")))
+            return false;
+        std::uint64_t args;
+        if (!in.readArrayHead(args)) return false;
+        out.args.reserve(in.reserveHint(args));
+        for (std::uint64_t i = 0; i < args; ++i) {
             const bool packetSlot = out.args.size() == kPacketSlot;
             fleet::Variant& arg = out.args.emplace_back();
-            if (packetSlot && r.isMap() && methodName == kResultData) {
+            if (packetSlot && is(Major::Map) && methodName == kResultData) {
                 if (!ReadDataPacket(in, out.packet.emplace(), kMaxNesting - 2)) return false;
-            } else if (!ReadVariant(in, arg, kMaxNesting - 2)) {
+            } else if (!in.readVariant(arg, kMaxNesting - 2)) {
                 return false;
             }
         }
-        if (!in.leaveContainer()) return false;
         if (out.args.size() != static_cast<std::size_t>(method->argCount))
             return in.fail(QStringLiteral("%1 answered %2 arguments, not %3")
                                .arg(methodName)
                                .arg(out.args.size())
                                .arg(method->argCount));
     } else {
-        return in.fail(QStringLiteral("unknown response status \"%1\"").arg(status));
+        return in.fail(QStringLiteral("unknown response status \"%1\"")
+                           .arg(QString::fromUtf8(status.data(), qsizetype(status.size()))));
     }
-    if (!in.leaveContainer()) return false;
     return in.finish();
 }
 
@@ -166,7 +180,7 @@ QByteArray EncodeResponse(const Response& response) {
 DecodeResult DecodeResponse(std::span<const std::uint8_t> payload, QStringView method,
                             Response& out) {
     out = Response{};
-    CborReader in(payload);
+    StrictCborReader in(payload);
     if (!ReadResponse(in, method, out)) return Result(DecodeStatus::Malformed, in.error());
     return {};
 }

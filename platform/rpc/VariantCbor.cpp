@@ -91,7 +91,7 @@ bool CborToVariantAt(const QCborValue& value, fleet::Variant& out, int depth, QS
 // ---- CborReader ----
 
 CborReader::CborReader(std::span<const std::uint8_t> payload)
-    : stream_(payload.data(), static_cast<qsizetype>(payload.size())),
+    : payload_(payload), stream_(payload.data(), static_cast<qsizetype>(payload.size())),
       size_(static_cast<qint64>(payload.size())) {}
 
 bool CborReader::fail(const QString& message) {
@@ -425,17 +425,22 @@ bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-        // Runs of ASCII eight bytes at a time: most texts are mostly ASCII.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080ULL) break;
-            p += 8;
-        }
-        if (p == end) break;
         const unsigned c = *p;
         if (c < 0x80) {
             ++p;
+            // Runs of ASCII eight bytes at a time: most texts are mostly ASCII.
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if (word & 0x8080808080808080ULL) break;
+                p += 8;
+            }
+            continue;
+        }
+        // Three-byte characters whose lead allows any continuation bytes: most Chinese.
+        if (c >= 0xE1 && c <= 0xEF && c != 0xED) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+            p += 3;
             continue;
         }
         // Lead bytes and the ranges of their first continuation byte (RFC 3629), which
@@ -444,7 +449,7 @@ bool IsValidUtf8(std::string_view text) {
         unsigned low = 0x80, high = 0xBF;
         if (c >= 0xC2 && c <= 0xDF) {
             follow = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
+        } else if (c == 0xE0 || c == 0xED) {
             follow = 2;
             if (c == 0xE0) low = 0xA0;
             if (c == 0xED) high = 0x9F;

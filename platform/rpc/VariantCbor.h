@@ -31,6 +31,7 @@ public:
     explicit CborReader(std::span<const std::uint8_t> payload);
 
     QCborStreamReader& stream() { return stream_; }
+    std::span<const std::uint8_t> payload() const { return payload_; }
     const QString& error() const { return error_; }
 
     /// Records the first error (later ones are its consequences); always answers false.
@@ -60,6 +61,7 @@ public:
 private:
     template <class Out> bool readChunks(Out& out);
 
+    std::span<const std::uint8_t> payload_;
     QCborStreamReader stream_;
     qint64 size_;
     QString error_;

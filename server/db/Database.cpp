@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <map>
 
 namespace fleet::db {
 
@@ -32,9 +33,30 @@ QString NextConnectionName() {
     return QStringLiteral("fleet_db_%1").arg(++counter);
 }
 
+// Transaction control texts kept prepared per connection.
+constexpr std::size_t kMaxControl = 16;
+
 void Pragma(QSqlDatabase& db, const QString& statement) {
     QSqlQuery q(db);
     if (!q.exec(statement)) ThrowSqlError(q.lastError());
+}
+
+sqlite3* DriverHandle(const QSqlDatabase& db) {
+    if (!db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// One writer turn per SQLite file of this process. Recursive, so that a thread holding
+// two connections to one file meets SQLite's own busy handling as before, not a deadlock.
+std::recursive_timed_mutex& WriterTurnOf(const QString& file) {
+    static std::mutex guard;
+    static std::map<QString, std::unique_ptr<std::recursive_timed_mutex>> turns;
+    std::lock_guard lock(guard);
+    auto& turn = turns[QFileInfo(file).absoluteFilePath()];
+    if (!turn) turn = std::make_unique<std::recursive_timed_mutex>();
+    return *turn;
 }
 
 } // namespace
@@ -103,6 +125,9 @@ Database::Database(QSqlDatabase db, Engine engine, QString connectionName)
     : db_(std::move(db)), engine_(engine), connectionName_(std::move(connectionName)) {}
 
 Database::~Database() {
+    // Prepared statements first: a connection closes only without them.
+    cache_.reset();
+    finalizeControl();
     if (db_.isOpen()) db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -114,10 +139,52 @@ void Database::execRaw(const QString& sql) {
 }
 
 sqlite3* Database::sqliteHandle() const {
-    if (engine_ != Engine::SQLite || !db_.driver()) return nullptr;
-    const QVariant v = db_.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
+    return engine_ == Engine::SQLite && db_.isOpen() ? DriverHandle(db_) : nullptr;
+}
+
+void Database::execControl(const std::string& sql) {
+    sqlite3* handle = sqliteHandle();
+    if (!handle) {
+        execRaw(QString::fromStdString(sql));
+        return;
+    }
+    if (handle != controlHandle_) {
+        finalizeControl();
+        controlHandle_ = handle;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    for (const auto& [text, prepared] : control_)
+        if (text == sql) stmt = prepared;
+    bool kept = stmt != nullptr;
+    if (!stmt) {
+        if (sqlite3_prepare_v3(handle, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        // A handful of texts: the savepoints of the levels in use, not every deep one.
+        kept = control_.size() < kMaxControl;
+        if (kept) control_.emplace_back(sql, stmt);
+    }
+    const int step = sqlite3_step(stmt);
+    QString message;
+    if (step != SQLITE_DONE && step != SQLITE_ROW)
+        message = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (kept)
+        sqlite3_reset(stmt);
+    else
+        sqlite3_finalize(stmt);
+    if (!message.isEmpty()) throw DbError(message);
+}
+
+void Database::finalizeControl() {
+    for (const auto& entry : control_)
+        sqlite3_finalize(entry.second);
+    control_.clear();
+    controlHandle_ = nullptr;
+}
+
+std::recursive_timed_mutex& Database::writerTurn() {
+    if (!writerTurn_) writerTurn_ = &WriterTurnOf(db_.databaseName());
+    return *writerTurn_;
 }
 
 } // namespace fleet::db

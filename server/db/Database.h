@@ -6,10 +6,15 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QSqlError;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace fleet::db {
 
@@ -63,17 +68,39 @@ public:
     /// Depth of the transactions opened with `Transaction` (0 = autocommit).
     int transactionDepth() const { return transactionDepth_; }
 
-    /// The engine handle of an SQLite connection, nullptr on PostgreSQL.
+    /// The engine handle of an SQLite connection, nullptr on PostgreSQL or when closed.
     sqlite3* sqliteHandle() const;
+
+    /// What a layer above keeps for this connection between statements (the statement
+    /// runner's parsed texts and prepared statements). It is dropped before the connection
+    /// closes, so it may hold the engine's statement handles.
+    class Cache {
+    public:
+        virtual ~Cache() = default;
+    };
+    Cache* cache() const { return cache_.get(); }
+    void setCache(std::unique_ptr<Cache> cache) { cache_ = std::move(cache); }
 
 private:
     friend class Transaction;
     Database(QSqlDatabase db, Engine engine, QString connectionName);
+    /// SQLite: runs transaction control or a pragma straight on the engine handle, without a
+    /// query object, prepared once per connection; PostgreSQL: as execRaw.
+    void execControl(const std::string& sql);
+    void finalizeControl();
+    /// SQLite: the turn that this process's writers of the same file take (Transaction).
+    std::recursive_timed_mutex& writerTurn();
+
     QSqlDatabase db_;
     Engine engine_;
     QString connectionName_;
     QString userId_;
     int transactionDepth_ = 0;
+    // SQLite: prepared transaction control and pragmas, with the connection they belong to.
+    std::vector<std::pair<std::string, sqlite3_stmt*>> control_;
+    sqlite3* controlHandle_ = nullptr;
+    std::recursive_timed_mutex* writerTurn_ = nullptr;
+    std::unique_ptr<Cache> cache_;
 };
 
 } // namespace fleet::db

@@ -315,15 +315,23 @@ QStringList SplitStatements(const QString& sql) {
 }
 
 PositionalSql ConvertNamedParameters(const QString& sql) {
-    PositionalSql result;
+    ParameterPieces cut = CutParameters(sql);
+    return {cut.pieces.join(QLatin1Char('?')), std::move(cut.names)};
+}
+
+ParameterPieces CutParameters(const QString& sql) {
+    ParameterPieces result;
+    QString current;
     for (const Token& t : Tokenize(sql)) {
         if (t.kind == Tok::Param) {
-            result.sql += QLatin1Char('?');
-            result.occurrences.append(t.text.mid(1));
+            result.pieces.append(current);
+            current.clear();
+            result.names.append(t.text.mid(1));
         } else {
-            result.sql += t.text;
+            current += t.text;
         }
     }
+    result.pieces.append(current);
     return result;
 }
 

@@ -31,6 +31,14 @@ struct PositionalSql {
 /// Replaces every `:Name` parameter (not '::' casts, not inside literals) by '?'.
 PositionalSql ConvertNamedParameters(const QString& sql);
 
+/// One statement cut at its `:Name` parameters: the texts before, between and after them
+/// (one more than there are parameters) and the names, as spelled.
+struct ParameterPieces {
+    QStringList pieces;
+    QStringList names;
+};
+ParameterPieces CutParameters(const QString& sql);
+
 /// Replaces every `:Name` parameter by the text `replacement(Name)` gives.
 QString ReplaceParameters(const QString& sql,
                           const std::function<QString(const QString& name)>& replacement);

@@ -74,56 +74,15 @@ bool StartsAsQuery(const QString& statement) {
            SameWord(first, u"table");
 }
 
-/// SQLite: the engine's own verdict for each statement of the text.
-bool SqliteReadOnly(sqlite3* handle, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    const char* tail = utf8.constData();
-    const char* end = tail + utf8.size();
-    while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* next = nullptr;
-        if (sqlite3_prepare_v2(handle, tail, int(end - tail), &stmt, &next) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
-        if (!next || next == tail) next = end;
-        if (stmt) {
-            // BEGIN, ATTACH and the like count as read-only to the engine: only queries pass.
-            const bool query = StartsAsQuery(QString::fromUtf8(sqlite3_sql(stmt)));
-            const bool readOnly = sqlite3_stmt_readonly(stmt) != 0;
-            sqlite3_finalize(stmt);
-            if (!query || !readOnly) return false;
-        }
-        tail = next;
-    }
+/// No data-changing word in a statement that starts as a query: PostgreSQL cannot be asked
+/// without running it.
+bool PgLooksReadOnly(const QString& statement) {
+    if (!StartsAsQuery(statement)) return false;
+    for (const QString& word : SqlWords(statement))
+        for (const char16_t* verb :
+             {u"insert", u"update", u"delete", u"merge", u"into", u"truncate", u"copy", u"lock"})
+            if (SameWord(word, verb)) return false;
     return true;
-}
-
-/// PostgreSQL has no way to ask without running: every statement must be a query
-/// with no word that changes data.
-bool PgLooksReadOnly(const QString& text) {
-    const QStringList statements = SplitStatements(text);
-    if (statements.isEmpty()) return false;
-    for (const QString& statement : statements) {
-        if (!StartsAsQuery(statement)) return false;
-        for (const QString& word : SqlWords(statement))
-            for (const char16_t* verb : {u"insert", u"update", u"delete", u"merge", u"into",
-                                         u"truncate", u"copy", u"lock"})
-                if (SameWord(word, verb)) return false;
-    }
-    return true;
-}
-
-/// PostgreSQL folds unquoted names to lower case and SQLite answers a column's declared
-/// name; give back the statement's spelling.
-void RestoreSpelling(ResultSet& result, const QString& sql) {
-    QHash<QString, QString> spelled;
-    for (const QString& word : SqlWords(sql)) {
-        const QString key = LowerAscii(word);
-        if (!spelled.contains(key)) spelled.insert(key, word);
-    }
-    for (Column& c : result.columns) {
-        auto it = spelled.constFind(LowerAscii(c.name));
-        if (it != spelled.cend()) c.name = *it;
-    }
 }
 
 [[noreturn]] void NotReadOnly() {
@@ -293,6 +252,308 @@ QVariant ToQVariant(const fleet::Variant& value) {
     throw DbError(QStringLiteral("a variant array cannot be bound to a parameter"));
 }
 
+// ---- the connection's cache of statement texts ----
+
+namespace detail {
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+/// One statement of a SQL text, rewritten for the engine.
+struct SqlPart {
+    QString sql;             // as rewritten, with its :Name parameters
+    bool query = false;      // starts as a query does
+    std::vector<int> params; // per parameter occurrence: its index among the text's names
+    QStringList pieces;      // PostgreSQL: the text around the occurrences
+    QByteArray positional;   // SQLite: '?' for each occurrence, UTF-8
+    StmtHandle stmt;         // SQLite: prepared on first use, kept while the text is cached
+    bool running = false;    // the kept handle is in use (a statement run from a row sink)
+    std::optional<QHash<QString, QString>> spelling; // lower-case word -> as spelled
+};
+
+/// A text as this connection has parsed it. Everything here depends on the text and the
+/// engine alone, except the prepared handles, which belong to the connection.
+struct ParsedText {
+    std::optional<CallForm> call; // the text read as a call form (registered or not)
+    QStringList callParameters;   // distinct :Name arguments of the call form
+    std::optional<QStringList> sqlParameters;
+    std::optional<std::vector<SqlPart>> parts;
+    std::optional<bool> pgReadOnly;
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::ParsedText;
+using detail::SqlPart;
+
+/// The statement runner's cache of one connection: texts most recently used, parsed once,
+/// with their prepared statements. A small bound keeps one-off selects from piling up.
+class TextCache final : public Database::Cache {
+public:
+    static TextCache& of(Database& db) {
+        auto* cache = dynamic_cast<TextCache*>(db.cache());
+        if (!cache) {
+            auto made = std::make_unique<TextCache>();
+            cache = made.get();
+            db.setCache(std::move(made));
+        }
+        // A connection opened anew cannot run the handles prepared on the old one.
+        sqlite3* handle = db.sqliteHandle();
+        if (cache->handle_ != handle) {
+            cache->entries_.clear();
+            cache->handle_ = handle;
+        }
+        return *cache;
+    }
+
+    std::shared_ptr<ParsedText> find(const QString& text) {
+        auto it = entries_.find(text);
+        if (it != entries_.end()) {
+            it->used = ++clock_;
+            return it->parsed;
+        }
+        if (entries_.size() >= kCapacity) evictOldest();
+        auto parsed = std::make_shared<ParsedText>();
+        parsed->call = ParseCallForm(text);
+        if (parsed->call)
+            for (const CallArgument& a : parsed->call->arguments) {
+                if (!a.isParameter()) continue;
+                bool seen = false;
+                for (const QString& n : parsed->callParameters)
+                    seen = seen || SameWord(n, a.name);
+                if (!seen) parsed->callParameters.append(a.name);
+            }
+        entries_.insert(text, Entry{parsed, ++clock_});
+        return parsed;
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 64;
+    struct Entry {
+        std::shared_ptr<ParsedText> parsed; // a running Statement may share it past eviction
+        quint64 used = 0;
+    };
+    void evictOldest() {
+        auto oldest = entries_.begin();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->used < oldest->used) oldest = it;
+        entries_.erase(oldest);
+    }
+
+    QHash<QString, Entry> entries_;
+    quint64 clock_ = 0;
+    sqlite3* handle_ = nullptr;
+};
+
+const QStringList& SqlParameters(ParsedText& parsed, const QString& text) {
+    if (!parsed.sqlParameters) parsed.sqlParameters = ParameterNames(text);
+    return *parsed.sqlParameters;
+}
+
+int IndexOf(const QStringList& names, QStringView name) {
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (SameWord(names[i], name)) return int(i);
+    return -1;
+}
+
+std::vector<SqlPart>& SqlParts(ParsedText& parsed, const QString& text, Engine engine) {
+    if (parsed.parts) return *parsed.parts;
+    const QStringList& names = SqlParameters(parsed, text);
+    std::vector<SqlPart> parts;
+    for (const QString& statement : SplitStatements(RewriteSql(text, engine))) {
+        SqlPart& part = parts.emplace_back();
+        part.sql = statement;
+        part.query = StartsAsQuery(statement);
+        ParameterPieces cut = CutParameters(statement);
+        for (const QString& name : cut.names)
+            part.params.push_back(IndexOf(names, name));
+        if (engine == Engine::SQLite)
+            part.positional = cut.pieces.join(QLatin1Char('?')).toUtf8();
+        else
+            part.pieces = std::move(cut.pieces);
+    }
+    parsed.parts = std::move(parts);
+    return *parsed.parts;
+}
+
+/// PostgreSQL folds unquoted names to lower case and SQLite answers a column's declared
+/// name; give back the statement's spelling.
+void RestoreSpelling(std::vector<Column>& columns, SqlPart& part) {
+    if (!part.spelling) {
+        QHash<QString, QString> spelled;
+        for (const QString& word : SqlWords(part.sql)) {
+            const QString key = LowerAscii(word);
+            if (!spelled.contains(key)) spelled.insert(key, word);
+        }
+        part.spelling = std::move(spelled);
+    }
+    for (Column& c : columns) {
+        auto it = part.spelling->constFind(LowerAscii(c.name));
+        if (it != part.spelling->cend()) c.name = *it;
+    }
+}
+
+// ---- SQLite straight on the engine handle ----
+// The rows of a list go from the engine into the caller's values without the driver's row
+// cache in between, and a statement is prepared once per connection. Values, column types
+// and messages are those the Qt driver gives.
+
+[[noreturn]] void ThrowSqlite(sqlite3* handle) {
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+detail::StmtHandle PrepareSqlite(sqlite3* handle, const QByteArray& sql, unsigned flags) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(handle, sql.constData(), int(sql.size()), flags, &stmt, &tail) !=
+        SQLITE_OK)
+        ThrowSqlite(handle);
+    detail::StmtHandle owned(stmt);
+    if (tail && !QByteArrayView(tail, sql.constData() + sql.size() - tail).trimmed().isEmpty())
+        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+    return owned;
+}
+
+/// The part's prepared statement for one run: the kept handle, or a handle of its own when
+/// the kept one is busy further up the stack. Reset and unbound again afterwards.
+class PreparedRun {
+public:
+    PreparedRun(SqlPart& part, sqlite3* handle) {
+        if (!part.running) {
+            if (!part.stmt)
+                part.stmt = PrepareSqlite(handle, part.positional, SQLITE_PREPARE_PERSISTENT);
+            part.running = true;
+            kept_ = &part;
+            stmt_ = part.stmt.get();
+        } else {
+            own_ = PrepareSqlite(handle, part.positional, 0);
+            stmt_ = own_.get();
+        }
+    }
+    ~PreparedRun() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+        if (kept_) kept_->running = false;
+    }
+    PreparedRun(const PreparedRun&) = delete;
+    PreparedRun& operator=(const PreparedRun&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    SqlPart* kept_ = nullptr;
+    detail::StmtHandle own_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+/// Whether the Qt drivers bind this value as NULL.
+bool IsNullValue(const QVariant& v) {
+    if (v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+/// Binds as the Qt driver does: texts as UTF-16 (kept alive by the caller's value), blobs,
+/// Int/Bool as int, UInt/LongLong as int64, Double; anything else as its text.
+int BindSqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
+    if (IsNullValue(v)) return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto* bytes = static_cast<const QByteArray*>(v.constData());
+        return sqlite3_bind_blob(stmt, index, bytes->constData(), int(bytes->size()),
+                                 SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::QString: {
+        const auto* text = static_cast<const QString*>(v.constData());
+        return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * 2),
+                                   SQLITE_STATIC);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QMetaType SqliteDeclaredType(const char* declared) {
+    const QString type = QString::fromUtf8(declared).toLower();
+    if (type == QLatin1String("integer") || type == QLatin1String("int"))
+        return QMetaType(QMetaType::Int);
+    if (type == QLatin1String("double") || type == QLatin1String("float") ||
+        type == QLatin1String("real") || type.startsWith(QLatin1String("numeric")))
+        return QMetaType(QMetaType::Double);
+    if (type == QLatin1String("blob")) return QMetaType(QMetaType::QByteArray);
+    if (type == QLatin1String("boolean") || type == QLatin1String("bool"))
+        return QMetaType(QMetaType::Bool);
+    return QMetaType(QMetaType::QString);
+}
+
+/// The column's declared type, or without one the type of its value in the first row.
+QMetaType SqliteColumnType(sqlite3_stmt* stmt, int column, bool haveRow) {
+    const char* declared = sqlite3_column_decltype(stmt, column);
+    if (declared && *declared) return SqliteDeclaredType(declared);
+    switch (haveRow ? sqlite3_column_type(stmt, column) : -1) {
+    case SQLITE_INTEGER:
+        return QMetaType(QMetaType::Int);
+    case SQLITE_FLOAT:
+        return QMetaType(QMetaType::Double);
+    case SQLITE_BLOB:
+        return QMetaType(QMetaType::QByteArray);
+    case SQLITE_TEXT:
+        return QMetaType(QMetaType::QString);
+    default:
+        return QMetaType();
+    }
+}
+
+QVariant SqliteValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt, column);
+        return QVariant(
+            QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    }
+}
+
+} // namespace
+
 // ---- Statement ----
 
 Statement::Statement(Database& db, const QString& text) : db_(db) {
@@ -301,39 +562,30 @@ Statement::Statement(Database& db, const QString& text) : db_(db) {
 
 void Statement::setText(const QString& text) {
     text_ = text;
-    values_.clear();
-    parameterNames_.clear();
-    callForm_ = ParseCallForm(text);
-    if (callForm_) {
-        const ProcedureInfo* procedure = FindProcedure(callForm_->procedure);
-        if (procedure) {
+    parsed_ = TextCache::of(db_).find(text);
+    callForm_.reset();
+    if (parsed_->call) {
+        if (const ProcedureInfo* procedure = FindProcedure(parsed_->call->procedure)) {
+            callForm_ = parsed_->call;
             callForm_->procedure = procedure->name;
-            for (const CallArgument& a : callForm_->arguments) {
-                if (!a.isParameter()) continue;
-                bool seen = false;
-                for (const QString& n : parameterNames_)
-                    seen = seen || SameWord(n, a.name);
-                if (!seen) parameterNames_.append(a.name);
-            }
-            return;
         }
-        callForm_.reset();
     }
-    parameterNames_ = ParameterNames(text);
+    parameterNames_ = callForm_ ? parsed_->callParameters : SqlParameters(*parsed_, text_);
+    values_.assign(std::size_t(parameterNames_.size()), QVariant());
 }
 
 QString Statement::procedureName() const {
     return callForm_ ? callForm_->procedure : QString();
 }
 
+int Statement::parameterIndex(QStringView name) const {
+    return IndexOf(parameterNames_, name);
+}
+
 void Statement::bind(const QString& name, const QVariant& value) {
-    for (const QString& n : parameterNames_) {
-        if (SameWord(n, name)) {
-            values_.insert(LowerAscii(name), value);
-            return;
-        }
-    }
-    throw DbError(QStringLiteral("parameter %1 not found").arg(name));
+    const int index = parameterIndex(name);
+    if (index < 0) throw DbError(QStringLiteral("parameter %1 not found").arg(name));
+    values_[std::size_t(index)] = value;
 }
 
 void Statement::bindPositional(int index, const QVariant& value) {
@@ -341,11 +593,12 @@ void Statement::bindPositional(int index, const QVariant& value) {
         throw DbError(QStringLiteral("parameter %1 not found: the statement has %2")
                           .arg(index + 1)
                           .arg(parameterNames_.size()));
-    values_.insert(LowerAscii(parameterNames_[index]), value);
+    values_[std::size_t(index)] = value;
 }
 
-QVariant Statement::boundValue(const QString& name) const {
-    return values_.value(LowerAscii(name));
+void Statement::clearBindings() {
+    for (QVariant& v : values_)
+        v = QVariant();
 }
 
 ResultSet Statement::open() {
@@ -368,9 +621,25 @@ bool Statement::isReadOnly() {
         const ProcedureInfo* p = FindProcedure(callForm_->procedure);
         return p && p->access == ProcedureAccess::ReadOnly;
     }
-    const QString sql = ConvertNamedParameters(RewriteSql(text_, db_.engine())).sql;
-    if (db_.engine() == Engine::SQLite) return SqliteReadOnly(db_.sqliteHandle(), sql);
-    return PgLooksReadOnly(sql);
+    std::vector<SqlPart>& parts = SqlParts(*parsed_, text_, db_.engine());
+    if (db_.engine() == Engine::SQLite) {
+        sqlite3* handle = db_.sqliteHandle();
+        if (!handle) throw DbError(QStringLiteral("the database connection is closed"));
+        // The engine's own verdict for each statement; BEGIN, ATTACH and the like count as
+        // read-only to the engine, so only queries pass.
+        for (SqlPart& part : parts) {
+            PreparedRun run(part, handle);
+            if (run.get() && (!part.query || !sqlite3_stmt_readonly(run.get()))) return false;
+        }
+        return true;
+    }
+    if (!parsed_->pgReadOnly) {
+        bool readOnly = !parts.empty();
+        for (const SqlPart& part : parts)
+            readOnly = readOnly && PgLooksReadOnly(part.sql);
+        parsed_->pgReadOnly = readOnly;
+    }
+    return *parsed_->pgReadOnly;
 }
 
 ResultSet Statement::openReadOnly() {
@@ -394,8 +663,10 @@ ResultSet Statement::runProcedure(bool readOnly) {
     if (!procedure) throw DbError(QStringLiteral("procedure %1 not found").arg(text_));
     QVariantList values;
     QStringList names;
+    values.reserve(qsizetype(callForm_->arguments.size()));
+    names.reserve(qsizetype(callForm_->arguments.size()));
     for (const CallArgument& a : callForm_->arguments) {
-        values.append(a.isParameter() ? boundValue(a.name) : a.value);
+        values.append(a.isParameter() ? values_[std::size_t(parameterIndex(a.name))] : a.value);
         names.append(a.name);
     }
     return RunProcedure(db_, *procedure, std::move(values), std::move(names), readOnly);
@@ -403,20 +674,29 @@ ResultSet Statement::runProcedure(bool readOnly) {
 
 ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
     const Engine engine = db_.engine();
-    const QStringList statements = SplitStatements(RewriteSql(text_, engine));
-    if (statements.isEmpty()) throw DbError(QStringLiteral("empty statement"));
+    // Kept alive for this run even if a nested statement pushes it out of the cache.
+    const std::shared_ptr<ParsedText> parsed = parsed_;
+    std::vector<SqlPart>& parts = SqlParts(*parsed, text_, engine);
+    if (parts.empty()) throw DbError(QStringLiteral("empty statement"));
+    sqlite3* handle = nullptr;
+    if (engine == Engine::SQLite) {
+        handle = db_.sqliteHandle();
+        if (!handle) throw DbError(QStringLiteral("the database connection is closed"));
+    }
     if (readOnly) {
         if (engine == Engine::SQLite) {
-            if (!SqliteReadOnly(db_.sqliteHandle(),
-                                ConvertNamedParameters(statements.join(QStringLiteral(";\n"))).sql))
-                NotReadOnly();
+            if (!isReadOnly()) NotReadOnly();
         } else {
             // The READ ONLY transaction is the guard; this only keeps transaction
             // control ("COMMIT; DELETE ..") from ending it.
-            for (const QString& s : statements)
-                if (!StartsAsQuery(s)) NotReadOnly();
+            for (const SqlPart& part : parts)
+                if (!part.query) NotReadOnly();
         }
     }
+    const auto value = [this](int slot) -> const QVariant& {
+        static const QVariant null;
+        return slot >= 0 ? values_[std::size_t(slot)] : null;
+    };
     // On PostgreSQL a failed statement aborts the whole enclosing transaction; SQLite
     // only undoes the statement. A savepoint per statement inside a caller's transaction
     // makes both behave alike, so a procedure may catch an error and go on.
@@ -425,53 +705,75 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
     std::optional<Transaction> transaction;
     if (readOnly)
         transaction.emplace(db_, Transaction::Mode::ReadOnly);
-    else if (statements.size() > 1)
+    else if (parts.size() > 1)
         transaction.emplace(db_, Transaction::Mode::Write);
 
     ResultSet result;
     bool haveResult = false;
-    for (const QString& statement : statements) {
+    QVariantList row;
+    for (SqlPart& part : parts) {
         std::optional<Transaction> savepoint;
         if (statementSavepoints) savepoint.emplace(db_, Transaction::Mode::Write);
-        QSqlQuery q(db_.sql());
-        q.setForwardOnly(true);
         if (engine == Engine::SQLite) {
-            const PositionalSql p = ConvertNamedParameters(statement);
-            if (!q.prepare(p.sql)) ThrowSqlError(q.lastError());
-            for (const QString& name : p.occurrences)
-                q.addBindValue(boundValue(name));
-            if (!q.exec()) ThrowSqlError(q.lastError());
+            PreparedRun run(part, handle);
+            sqlite3_stmt* stmt = run.get();
+            if (!stmt) throw DbError(QStringLiteral("No query"));
+            if (sqlite3_bind_parameter_count(stmt) != int(part.params.size()))
+                throw DbError(QStringLiteral("Parameter count mismatch"));
+            for (std::size_t i = 0; i < part.params.size(); ++i)
+                if (BindSqlite(stmt, int(i) + 1, value(part.params[i])) != SQLITE_OK)
+                    ThrowSqlite(handle);
+            int step = sqlite3_step(stmt);
+            if (step != SQLITE_ROW && step != SQLITE_DONE) ThrowSqlite(handle);
+            if (affected) *affected = sqlite3_changes(handle);
+            const int count = sqlite3_column_count(stmt);
+            if (!haveResult && count > 0) {
+                haveResult = true;
+                for (int c = 0; c < count; ++c)
+                    result.columns.push_back(
+                        {QString::fromUtf8(sqlite3_column_name(stmt, c)).remove(QLatin1Char('"')),
+                         SqliteColumnType(stmt, c, step == SQLITE_ROW)});
+                RestoreSpelling(result.columns, part);
+                if (sink) sink->columns(result.columns);
+                for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
+                    row.clear();
+                    row.reserve(count);
+                    for (int c = 0; c < count; ++c)
+                        row.append(SqliteValue(stmt, c));
+                    if (sink)
+                        sink->row(row);
+                    else
+                        result.rows.push_back(std::move(row));
+                }
+                if (step != SQLITE_DONE) ThrowSqlite(handle);
+            }
         } else {
             // Values go into the text as literals: one round trip, and no server-side
             // prepared statement that would have to guess each parameter's type.
-            const QString sql = ReplaceParameters(
-                statement, [this](const QString& name) { return PgLiteral(boundValue(name)); });
+            QString sql = part.pieces.value(0);
+            for (std::size_t i = 0; i < part.params.size(); ++i)
+                sql += PgLiteral(value(part.params[i])) + part.pieces.value(qsizetype(i) + 1);
+            QSqlQuery q(db_.sql());
+            q.setForwardOnly(true);
             if (!q.exec(sql)) ThrowSqlError(q.lastError());
-        }
-        if (affected) *affected = q.numRowsAffected();
-        if (!haveResult && q.isSelect()) {
-            haveResult = true;
-            const QSqlRecord record = q.record();
-            for (int c = 0; c < record.count(); ++c)
-                result.columns.push_back({record.fieldName(c), record.field(c).metaType()});
-            RestoreSpelling(result, statement);
-            if (sink) {
-                sink->columns(result.columns);
-                QVariantList row;
-                row.reserve(record.count());
+            if (affected) *affected = q.numRowsAffected();
+            if (!haveResult && q.isSelect()) {
+                haveResult = true;
+                const QSqlRecord record = q.record();
+                const int count = record.count();
+                for (int c = 0; c < count; ++c)
+                    result.columns.push_back({record.fieldName(c), record.field(c).metaType()});
+                RestoreSpelling(result.columns, part);
+                if (sink) sink->columns(result.columns);
                 while (q.next()) {
                     row.clear();
-                    for (int c = 0; c < record.count(); ++c)
+                    row.reserve(count);
+                    for (int c = 0; c < count; ++c)
                         row.append(q.value(c));
-                    sink->row(row);
-                }
-            } else {
-                while (q.next()) {
-                    QVariantList row;
-                    row.reserve(record.count());
-                    for (int c = 0; c < record.count(); ++c)
-                        row.append(q.value(c));
-                    result.rows.push_back(std::move(row));
+                    if (sink)
+                        sink->row(row);
+                    else
+                        result.rows.push_back(std::move(row));
                 }
             }
         }

@@ -15,10 +15,15 @@
 #include <QVariant>
 
 #include <concepts>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace fleet::db {
+
+namespace detail {
+struct ParsedText; // a statement text as this connection has parsed (and prepared) it
+} // namespace detail
 
 /// One result column: its name as the statement spelled it and the engine's type
 /// (invalid when unknown, e.g. an expression without rows on SQLite).
@@ -109,7 +114,7 @@ public:
     template <class T>
     requires std::same_as<T, fleet::Variant>
     void bindPositional(int index, const T& value) { bindPositional(index, ToQVariant(value)); }
-    void clearBindings() { values_.clear(); }
+    void clearBindings();
 
     /// Runs the statement and answers its rows (the first result of a batch; no columns
     /// when nothing was selected). Throws DbError with the engine's message.
@@ -131,13 +136,16 @@ public:
 private:
     ResultSet runSql(bool readOnly, int* affected, RowSink* sink = nullptr);
     ResultSet runProcedure(bool readOnly);
-    QVariant boundValue(const QString& name) const;
+    int parameterIndex(QStringView name) const;
 
     Database& db_;
     QString text_;
+    // Shared with the connection's cache, which parses a text once and keeps its prepared
+    // statements for the next Statement of the same text.
+    std::shared_ptr<detail::ParsedText> parsed_;
     std::optional<CallForm> callForm_;
     QStringList parameterNames_;
-    QHash<QString, QVariant> values_; // by lower-case name
+    std::vector<QVariant> values_; // by parameter index; unbound = NULL
 };
 
 } // namespace fleet::db

@@ -1,36 +1,29 @@
 #include "Transaction.h"
 
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <chrono>
-#include <map>
-#include <memory>
+#include <string>
 
 namespace fleet::db {
 
 namespace {
 
-QString SavepointName(int level) {
-    return QStringLiteral("fleet_sp%1").arg(level);
-}
-
 bool QueryOnly(Database& db) {
+    if (sqlite3* handle = db.sqliteHandle()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "PRAGMA query_only", -1, &stmt, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        const bool on = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 0;
+        sqlite3_finalize(stmt);
+        return on;
+    }
     QSqlQuery q(db.sql());
     if (!q.exec(QStringLiteral("PRAGMA query_only")) || !q.next()) ThrowSqlError(q.lastError());
     return q.value(0).toInt() != 0;
-}
-
-// One writer turn per SQLite file of this process. Recursive, so that a thread holding
-// two connections to one file meets SQLite's own busy handling as before, not a deadlock.
-std::recursive_timed_mutex& WriterTurnOf(const QString& file) {
-    static std::mutex guard;
-    static std::map<QString, std::unique_ptr<std::recursive_timed_mutex>> turns;
-    std::lock_guard lock(guard);
-    auto& turn = turns[QFileInfo(file).absoluteFilePath()];
-    if (!turn) turn = std::make_unique<std::recursive_timed_mutex>();
-    return *turn;
 }
 
 // As long as SQLite's own busy timeout: past it the writer goes ahead and meets that.
@@ -38,30 +31,31 @@ constexpr std::chrono::seconds kWriterTurnWait{10};
 
 } // namespace
 
+void Transaction::savepoint(const char* verb) {
+    db_.execControl(std::string(verb) + " fleet_sp" + std::to_string(level_));
+}
+
 Transaction::Transaction(Database& db, Mode mode)
     : db_(db), mode_(mode), level_(db.transactionDepth_ + 1) {
     const bool pg = db_.engine() == Engine::PostgreSQL;
     if (level_ == 1) {
         if (pg)
-            db_.execRaw(mode_ == Mode::ReadOnly ? QStringLiteral("BEGIN READ ONLY")
-                                                : QStringLiteral("BEGIN"));
+            db_.execControl(mode_ == Mode::ReadOnly ? "BEGIN READ ONLY" : "BEGIN");
         else {
             if (mode_ == Mode::Write) {
-                writerTurn_ = std::unique_lock(WriterTurnOf(db_.sql().databaseName()),
-                                               std::defer_lock);
+                writerTurn_ = std::unique_lock(db_.writerTurn(), std::defer_lock);
                 (void)writerTurn_.try_lock_for(kWriterTurnWait);
             }
-            db_.execRaw(mode_ == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE")
-                                             : QStringLiteral("BEGIN"));
+            db_.execControl(mode_ == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         }
     } else {
-        db_.execRaw(QStringLiteral("SAVEPOINT ") + SavepointName(level_));
+        savepoint("SAVEPOINT");
         if (pg && mode_ == Mode::ReadOnly) {
             try {
-                db_.execRaw(QStringLiteral("SET TRANSACTION READ ONLY"));
+                db_.execControl("SET TRANSACTION READ ONLY");
             } catch (...) {
-                db_.execRaw(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName(level_));
-                db_.execRaw(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName(level_));
+                savepoint("ROLLBACK TO SAVEPOINT");
+                savepoint("RELEASE SAVEPOINT");
                 throw;
             }
         }
@@ -70,7 +64,7 @@ Transaction::Transaction(Database& db, Mode mode)
     active_ = true;
     if (!pg && mode_ == Mode::ReadOnly && !QueryOnly(db_)) {
         restoreQueryOnly_ = true;
-        db_.execRaw(QStringLiteral("PRAGMA query_only = ON"));
+        db_.execControl("PRAGMA query_only = ON");
     }
 }
 
@@ -98,7 +92,7 @@ void Transaction::finish(bool commit) {
         throw DbError(QStringLiteral("transactions must end in the reverse order of opening"));
     if (restoreQueryOnly_) {
         restoreQueryOnly_ = false;
-        db_.execRaw(QStringLiteral("PRAGMA query_only = OFF"));
+        db_.execControl("PRAGMA query_only = OFF");
     }
     // Whatever happens below, this level is over: a failed COMMIT leaves the engine
     // to end the transaction, and the next level up rolls back.
@@ -113,20 +107,23 @@ void Transaction::finish(bool commit) {
             }
         } endTurn{writerTurn_};
         if (commit) {
-            QSqlQuery q(db_.sql());
-            if (!q.exec(QStringLiteral("COMMIT"))) {
-                const QSqlError error = q.lastError();
-                QSqlQuery undo(db_.sql());
-                undo.exec(QStringLiteral("ROLLBACK"));
-                ThrowSqlError(error);
+            try {
+                db_.execControl("COMMIT");
+            } catch (const DbError&) {
+                try {
+                    db_.execControl("ROLLBACK");
+                } catch (const DbError&) {
+                    // The engine may have ended the transaction itself; the COMMIT's error
+                    // is the one to report.
+                }
+                throw;
             }
         } else {
-            db_.execRaw(QStringLiteral("ROLLBACK"));
+            db_.execControl("ROLLBACK");
         }
     } else {
-        const QString name = SavepointName(level_);
-        if (!commit) db_.execRaw(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-        db_.execRaw(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        if (!commit) savepoint("ROLLBACK TO SAVEPOINT");
+        savepoint("RELEASE SAVEPOINT");
     }
 }
 

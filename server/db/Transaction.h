@@ -34,6 +34,8 @@ public:
 
 private:
     void finish(bool commit);
+    /// Runs `verb` on this level's savepoint ("SAVEPOINT", "RELEASE SAVEPOINT" ...).
+    void savepoint(const char* verb);
     Database& db_;
     Mode mode_;
     int level_;

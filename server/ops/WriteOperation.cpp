@@ -7,23 +7,29 @@
 namespace fleet::ops {
 
 void BindRecordFields(db::Statement& query, const Record& record) {
-    for (const QString& name : query.parameterNames()) {
-        const FieldDef* field = record.layout().find(name.toStdString());
-        if (!field)
-            continue;
-        Variant value = record.value(*field);
+    const QStringList& names = query.parameterNames();
+    for (int i = 0; i < int(names.size()); ++i) {
+        // Field names are ASCII; a parameter spelled otherwise names no field either way.
+        const QByteArray name = names[i].toLatin1();
+        const FieldDef* field =
+            record.layout().find(std::string_view(name.constData(), std::size_t(name.size())));
+        if (!field) continue;
+        const Variant value = record.value(*field);
         switch (value.kind()) {
-        case Variant::Kind::Text:
-            query.bind(name, QVariant(QString::fromStdString(value.text())));
+        case Variant::Kind::Text: {
+            const std::string& text = value.text();
+            query.bindPositional(i,
+                                 QVariant(QString::fromUtf8(text.data(), qsizetype(text.size()))));
             break;
+        }
         case Variant::Kind::Integer:
-            query.bind(name, QVariant(static_cast<int>(value.integer())));
+            query.bindPositional(i, QVariant(static_cast<int>(value.integer())));
             break;
         case Variant::Kind::Double:
-            query.bind(name, QVariant(value.dbl()));
+            query.bindPositional(i, QVariant(value.dbl()));
             break;
         case Variant::Kind::Boolean:
-            query.bind(name, QVariant(value.boolean()));
+            query.bindPositional(i, QVariant(value.boolean()));
             break;
         default:
             break;
@@ -62,8 +68,7 @@ void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& Op
         session, QString::fromUtf8(op.statement),
         [&](db::Statement& query) {
             BindRecordFields(query, record);
-            if (op.bindExtra)
-                op.bindExtra(query, record, MS);
+            if (op.bindExtra) op.bindExtra(query, record, MS);
         },
         OpZT, StrList, MS);
 }

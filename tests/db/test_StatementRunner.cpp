@@ -232,4 +232,49 @@ TEST_P(StatementTest, ReadOnlyRefusesEveryWriteAndLetsQueriesPass) {
     EXPECT_EQ(count(), 4);
 }
 
+// The connection keeps each text parsed and prepared for the next Statement of the same text:
+// bindings must not carry over, the same text may run inside its own rows, a text pushed out
+// of the cache and a table made anew must still be read right.
+TEST_P(StatementTest, RepeatedTextsKeepTheirOwnBindingsAndSeeSchemaChanges) {
+    const QString byCode = QStringLiteral("select ZDMC from TCode where ZDCode = :C or :C is null");
+    Statement first(db(), byCode);
+    first.bind(QStringLiteral("C"), QStringLiteral("02"));
+    EXPECT_EQ(first.open().rowCount(), 1);
+    Statement unbound(db(), byCode);
+    EXPECT_EQ(unbound.open().rowCount(), 3) << "an unbound parameter is NULL";
+
+    // The same text again from inside its own rows.
+    struct Nested : RowSink {
+        Database& db;
+        QString text;
+        QStringList seen;
+        Nested(Database& d, QString t) : db(d), text(std::move(t)) {}
+        void columns(const std::vector<Column>&) override {}
+        void row(const QVariantList& values) override {
+            Statement again(db, text);
+            again.bind(QStringLiteral("C"), QStringLiteral("03"));
+            seen.append(values[0].toString() + QLatin1Char('/') +
+                        again.open().value(0, 0).toString());
+        }
+    } nested(db(), QStringLiteral("select ZDMC from TCode where ZDCode = :C"));
+    Statement outer(db(), nested.text);
+    outer.bind(QStringLiteral("C"), QStringLiteral("01"));
+    outer.openReadOnly(nested);
+    EXPECT_EQ(nested.seen, QStringList{S(u"Abc京/部门")});
+
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(count(QStringLiteral("where ZDCode <> '%1'").arg(i)), 3);
+    EXPECT_EQ(Statement(db(), byCode).open().rowCount(), 3);
+
+    db().execRaw(QStringLiteral("CREATE TABLE TOther (A INTEGER)"));
+    const QString other = QStringLiteral("select * from TOther");
+    EXPECT_EQ(Statement(db(), other).open().columnCount(), 1);
+    db().execRaw(QStringLiteral("DROP TABLE TOther"));
+    db().execRaw(QStringLiteral("CREATE TABLE TOther (B TEXT, C TEXT)"));
+    Statement(db(), QStringLiteral("insert into TOther values ('x', 'y')")).exec();
+    const ResultSet rows = Statement(db(), other).open();
+    EXPECT_EQ(rows.columnCount(), 2);
+    EXPECT_EQ(rows.value(0, u"c").toString(), QStringLiteral("y"));
+}
+
 FLEET_DB_TEST_ENGINES(StatementTest);

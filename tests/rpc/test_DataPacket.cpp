@@ -100,8 +100,7 @@ TEST(DataPacket, RefusesBadShapesWithAReason) {
         {"row too long", packet(QCborArray{goodColumn}, OneRow(QCborArray{1, 2}))},
         {"row not an array", packet(QCborArray{goodColumn}, QCborArray{1})},
         {"array as a value", packet(QCborArray{goodColumn}, OneRow(OneRow(QCborArray{})))},
-        {"undefined as a value",
-         packet(QCborArray{goodColumn}, OneRow(QCborArray{QCborValue()}))},
+        {"undefined as a value", packet(QCborArray{goodColumn}, OneRow(QCborArray{QCborValue()}))},
         {"map as a value", packet(QCborArray{goodColumn}, OneRow(QCborArray{QCborMap{}}))},
         {"unknown column type",
          packet(QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("A")},
@@ -127,6 +126,62 @@ TEST(DataPacket, RefusesBadShapesWithAReason) {
         QByteArray::fromHex("a367636f6c756d6e738064726f77738064726f777380");
     DataPacket p;
     EXPECT_FALSE(DecodeDataPacket(AsBytes(duplicate), p));
+}
+
+// Bytes the strict decoder must refuse, with the reason it gives, whatever the shape around them.
+TEST(DataPacket, RefusesMalformedBytesWithAReason) {
+    // {"columns": [{"name": "A", "type": "text"}], "rows": <rows>}
+    const QByteArray head = QByteArray::fromHex("a267636f6c756d6e7381a2646e616d656141647479706564"
+                                                "74657874") +
+                            QByteArray::fromHex("64726f7773");
+    const auto withRows = [&](const char* rowsHex) { return head + QByteArray::fromHex(rowsHex); };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"indefinite rows", withRows("9f8101ff"), "indefinite"},
+        {"indefinite row", withRows("819f01ff"), "indefinite"},
+        {"indefinite packet map",
+         QByteArray::fromHex("bf") + head.mid(1) + QByteArray::fromHex("80ff"), "indefinite"},
+        {"text in chunks", withRows("81817f6161ff"), "indefinite"},
+        {"tagged value", withRows("8181c101"), "tag"},
+        {"reserved head", withRows("81811c"), "reserved"},
+        {"lone break", withRows("8181ff"), "break"},
+        {"truncated head", withRows("81811900"), "ends inside"},
+        {"truncated text", withRows("81816361"), "bytes where"},
+        {"truncated before a row", withRows("82816161"), "ends where"},
+        {"rows announcing 2^63", withRows("9b7fffffffffffffff"), "elements where"},
+        {"text announcing 2^63 bytes", withRows("81817b7fffffffffffffff61"), "bytes where"},
+        {"packet announcing 2^32 pairs", QByteArray::fromHex("baffffffff") + head.mid(1),
+         "pairs where"},
+        {"undefined as a value", withRows("8181f7"), "undefined"},
+        {"simple value 32", withRows("8181f820"), "simple value"},
+        {"integer above the signed range", withRows("81811b8000000000000000"), "range"},
+        {"invalid UTF-8", withRows("818162c328"), "UTF-8"},
+        {"key that is no text", QByteArray::fromHex("a10180"), "text expected"},
+        {"byte after the packet", withRows("80") + QByteArray::fromHex("00"), "after the item"},
+        {"nothing", QByteArray(), "ends where"},
+    };
+    for (const auto& c : cases) {
+        DataPacket p;
+        QString error;
+        EXPECT_FALSE(DecodeDataPacket(AsBytes(c.bytes), p, &error)) << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << c.what << ": " << error.toStdString();
+    }
+    // The same bytes with definite lengths read, whatever the order of the two keys.
+    DataPacket p;
+    QString error;
+    EXPECT_TRUE(DecodeDataPacket(AsBytes(withRows("81816161")), p, &error)) << error.toStdString();
+    const QCborMap rowsFirst{
+        {QStringLiteral("rows"), OneRow(QCborArray{QStringLiteral("a")})},
+        {QStringLiteral("columns"),
+         QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("A")},
+                             {QStringLiteral("type"), QStringLiteral("text")}}}}};
+    DataPacket q;
+    EXPECT_TRUE(DecodeDataPacket(AsBytes(Cbor(rowsFirst)), q, &error)) << error.toStdString();
+    EXPECT_EQ(q, p);
 }
 
 TEST(DataPacket, ValidateNamesTheFaultBeforeSending) {

@@ -132,6 +132,28 @@ TEST(Messages, ResultDataPacketTravelsInPlaceOfStrSql) {
     EXPECT_THROW(EncodeResponse(response), std::invalid_argument);
 }
 
+TEST(Messages, ResponsesAreReadStrictly) {
+    // Our server writes definite lengths only; the client takes nothing else, nor anything cut
+    // short or followed by more.
+    const struct {
+        const char* what;
+        const char* hex;
+    } cases[] = {
+        {"indefinite arguments", "8307626f6b9f010203ff"}, // [7, "ok", [_ 1, 2, 3]]
+        {"text in chunks", "83077f626f6bff83010203"},
+        {"tagged id", "83c107626f6b83010203"},
+        {"cut short", "8307626f6b830102"},
+        {"byte after it", "8307626f6b8301020300"},
+    };
+    Response back;
+    EXPECT_TRUE(DecodeResponse(AsBytes(Hex("8307626f6b83010203")), kSetData, back).ok());
+    for (const auto& c : cases) {
+        const DecodeResult r = DecodeResponse(AsBytes(Hex(c.hex)), kSetData, back);
+        EXPECT_EQ(r.status, DecodeStatus::Malformed) << c.what;
+        EXPECT_FALSE(r.message.isEmpty()) << c.what;
+    }
+}
+
 TEST(Messages, ErrorResponseCarriesTheMessage) {
     Response response;
     response.id = 11;
