@@ -30,6 +30,7 @@ void BindInspectionDates(db::Statement& query, const Record& record, const Varia
     }
 }
 
+// Vehicles and attachments answer a failing statement with the error's own message.
 const WriteOperation kDictionary{&TCodeRec, "prTCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
 const WriteOperation kStaff{
     &TZYRec, "prTZY_Add :OPZT,:ZYCode,:ZYBH,:ZYName,:PYJM,:BMID,:BMID1,:GWID,:ZT,:Sex,:CSDT,"
@@ -44,7 +45,7 @@ const WriteOperation kVehicle{
     "prTCar_Add :OPZT,:CLCode,:CLPH,:SJID,:GSBM,:GSBM1,:YKID,:BYJG,:ZT,:CLPP,:CLLX, :CLXH,:RYLX,"
     ":CLYS,:TFCW,:FDJH,:CJH,:DPH,:GMdt,:SPDT,:GMJG,:CLHY,:CLWX,:LCDQ,:LCYB,:CLZL,:CLZZ,:CLZW,"
     ":GMLC,:DWID,:CZMC,:WKCC,:CLPL,:Remark,:CarImage",
-    BindVehiclePicture};
+    BindVehiclePicture, FailureText::Own};
 const WriteOperation kBrand{&TPPXHRec, "prTPPXH_Add :OPZT,:PPID,:PRid,:ZDMC,:ZJM,:BZ,:Remark "};
 const WriteOperation kBusinessUnit{
     &TDWRec,
@@ -55,7 +56,7 @@ const WriteOperation kNote{&TNoteRec, "prTNote_Add :Op,:NtCode,:Dt,:zxdt,:JBR,:Z
 const WriteOperation kAttachment{
     &TFileRec,
     "prTFile_Add :OPZT,:FJID,:CLID, :GLID, :Type, :FJMC, :ZYMC, :Dt, :Remark, :KZM, :Image",
-    BindFileContent};
+    BindFileContent, FailureText::Own};
 const WriteOperation kRepairItem{
     &TWXXMRec, "prTWXXM_Add :OPZT,:XMID,:PRid,:XMMC,:ZJM,:DW,:DJ,:YJLX,:YJVa,:BZ,:Remark"};
 

@@ -39,7 +39,7 @@ void BindRecordFields(db::Statement& query, const Record& record) {
 
 void RunStatusStatement(TDBServer& session, const QString& statement,
                         const std::function<void(db::Statement&)>& bind, Variant& OpZT,
-                        Variant& StrList, Variant& MS) {
+                        Variant& StrList, Variant& MS, FailureText onFailure) {
     OpZT = Variant(-1);
     try {
         db::Statement query(session.database(), statement);
@@ -50,9 +50,10 @@ void RunStatusStatement(TDBServer& session, const QString& statement,
         OpZT = Variant(ValueText(rows.value(0, 0)).toStdString());
         StrList = Variant(ValueText(rows.value(0, 1)).toStdString());
         MS = Variant(ValueText(rows.value(0, 2)).toStdString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         OpZT = Variant(-1);
-        MS = Variant(MsgStatementFailed().toStdString());
+        MS = Variant(onFailure == FailureText::Own ? std::string(e.what())
+                                                   : MsgStatementFailed().toStdString());
     }
 }
 
@@ -70,7 +71,7 @@ void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& Op
             BindRecordFields(query, record);
             if (op.bindExtra) op.bindExtra(query, record, MS);
         },
-        OpZT, StrList, MS);
+        OpZT, StrList, MS, op.onFailure);
 }
 
 } // namespace fleet::ops

@@ -188,6 +188,26 @@ TEST_P(Vehicles, Refusals) {
     EXPECT_EQ(write(13, TCarRec, bare).OpZT.toText(), "1");
 }
 
+// Vehicles and attachments pass a failing statement's own message on, unlike the other
+// record writes.
+TEST_P(Vehicles, AFailingStatementAnswersItsOwnMessage) {
+    const QString code = addVehicle("京A·12345");
+    sql(QStringLiteral("drop table TCarImage"));
+    sql(QStringLiteral("drop table TFileImage"));
+    const Answer vehicleAnswer = write(13, TCarRec, vehicle(1, QString(), "京B·1"), Bytes("JPEG"));
+    const Answer fileAnswer =
+        write(33, TFileRec,
+              {{"OPZT", 1}, {"CLID", T(code)}, {"GLID", T(code)}, {"Type", 1}, {"FJMC", "发票"}},
+              Bytes("%PDF"));
+    for (const Answer& a : {vehicleAnswer, fileAnswer}) {
+        EXPECT_EQ(a.OpZT, Variant(-1));
+        EXPECT_TRUE(QString::fromStdString(a.MS.toText()).contains(QStringLiteral("image"),
+                                                                   Qt::CaseInsensitive))
+            << a.MS.toText();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TCar")), 1);
+}
+
 TEST_P(Vehicles, DeleteIsRefusedWhileRecordsNameTheVehicleAndTakesItsFiles) {
     const QString code = addVehicle("京A·12345");
     const struct {
