@@ -6,8 +6,9 @@
 //     kind, errors per kind.
 //  2. Writes: the same dictionary writes through the server (one client, then every
 //     client at once) against the same inserts made directly on the engine, one
-//     transaction each, with the server's durability settings (SQLite: WAL, synchronous
-//     FULL, in the same folder).
+//     transaction each, with the server's durability: every write on disk before it counts
+//     (SQLite: WAL with synchronous FULL, in the same folder; the server shares one sync
+//     of the WAL among the commits of its sessions that end at the same time).
 //  3. Idle connections: K connections held, each having made one request; the server's
 //     resident memory before and after.
 //
@@ -19,7 +20,6 @@
 #include "Migrations.h"
 #include "PasswordDigest.h"
 #include "RpcClient.h"
-#include "Transaction.h"
 #include "UnSetData.h"
 
 #include <QCommandLineParser>
@@ -334,19 +334,21 @@ double DirectWrites(const QString& folder, int writes, const std::string& tag) {
     settings.sqliteFile = QDir(folder).filePath(QStringLiteral("direct.db"));
     auto database = db::Database::open(settings);
     db::Migrate(*database);
+    // The engine's own durable commit: the WAL synced by every COMMIT.
+    database->execRaw(QStringLiteral("PRAGMA synchronous = FULL"));
     const QString prefix = QStringLiteral("D%1-").arg(QString::fromStdString(tag));
     QSqlQuery insert(database->sql());
     insert.prepare(QStringLiteral("INSERT INTO TCode (ZDCode, LB, ZDMC, ZJM) VALUES (?, ?, ?, ?)"));
     const auto start = Clock::now();
     int i = 0;
     for (; i < writes && !PastDeadline(); ++i) {
-        db::Transaction tx(*database);
+        database->execRaw(QStringLiteral("BEGIN IMMEDIATE"));
         insert.bindValue(0, prefix + QString::number(i));
         insert.bindValue(1, QStringLiteral("BWRITE"));
         insert.bindValue(2, QStringLiteral("压测") + prefix + QString::number(i));
         insert.bindValue(3, QStringLiteral("YC"));
         if (!insert.exec()) db::ThrowSqlError(insert.lastError());
-        tx.commit();
+        database->execRaw(QStringLiteral("COMMIT"));
     }
     return i / std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -378,7 +380,8 @@ void WriteComparison(const Config& config, const QString& folder) {
         return text;
     };
     const double d = median(direct), o = median(one), a = median(all);
-    std::printf("\nWrites by %s, one transaction each (SQLite WAL, synchronous FULL), %d rounds "
+    std::printf("\nWrites by %s, one transaction each, each on disk before it is answered "
+                "(SQLite WAL), %d rounds "
                 "of %d:\n",
                 gWriteByStatement ? "op 5 (insert statement)" : "op 10 (prTCodeAdd)", kRounds,
                 perRound);

@@ -10,8 +10,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 namespace fleet::db {
 
@@ -25,6 +28,21 @@ QString EngineMessage(const QSqlError& error) {
 void ThrowSqlError(const QSqlError& error) {
     throw DbError(EngineMessage(error));
 }
+
+// What this process's connections to one SQLite file share.
+struct SharedFile {
+    // One writer turn. Recursive, so that a thread holding two connections to one file
+    // meets SQLite's own busy handling as before, not a deadlock.
+    std::recursive_timed_mutex writerTurn;
+    // The group sync of the WAL: commits counted once they have returned, and how many of
+    // them a finished sync covers.
+    std::mutex syncMutex;
+    std::condition_variable syncDone;
+    std::uint64_t commits = 0;
+    std::uint64_t synced = 0;
+    bool syncing = false;
+    std::atomic<std::uint64_t> syncCount{0};
+};
 
 namespace {
 
@@ -48,15 +66,13 @@ sqlite3* DriverHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-// One writer turn per SQLite file of this process. Recursive, so that a thread holding
-// two connections to one file meets SQLite's own busy handling as before, not a deadlock.
-std::recursive_timed_mutex& WriterTurnOf(const QString& file) {
+SharedFile& SharedFileOf(const QString& file) {
     static std::mutex guard;
-    static std::map<QString, std::unique_ptr<std::recursive_timed_mutex>> turns;
+    static std::map<QString, std::unique_ptr<SharedFile>> files;
     std::lock_guard lock(guard);
-    auto& turn = turns[QFileInfo(file).absoluteFilePath()];
-    if (!turn) turn = std::make_unique<std::recursive_timed_mutex>();
-    return *turn;
+    auto& shared = files[QFileInfo(file).absoluteFilePath()];
+    if (!shared) shared = std::make_unique<SharedFile>();
+    return *shared;
 }
 
 } // namespace
@@ -102,12 +118,12 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings) {
     std::unique_ptr<Database> result(
         new Database(QSqlDatabase::database(name, false), settings.engine, name));
     if (sqlite) {
-        // Acknowledged writes must outlive a crash of the server process and, as the
-        // office writes little, a power cut too: synchronous=FULL syncs the WAL on
-        // every commit (NORMAL would only survive the process crash).
+        // Acknowledged writes must outlive a crash of the server process and a power cut
+        // too. The engine syncs the WAL only at checkpoints (NORMAL); every write commit
+        // is followed by syncCommits(), which the commits of many sessions share.
         Pragma(result->db_, QStringLiteral("PRAGMA busy_timeout = 10000"));
         Pragma(result->db_, QStringLiteral("PRAGMA journal_mode = WAL"));
-        Pragma(result->db_, QStringLiteral("PRAGMA synchronous = FULL"));
+        Pragma(result->db_, QStringLiteral("PRAGMA synchronous = NORMAL"));
         Pragma(result->db_, QStringLiteral("PRAGMA foreign_keys = ON"));
         sqlite3* handle = result->sqliteHandle();
         if (!handle) throw DbError(QStringLiteral("SQLite handle not available"));
@@ -182,9 +198,48 @@ void Database::finalizeControl() {
     controlHandle_ = nullptr;
 }
 
+SharedFile& Database::shared() {
+    if (!shared_) shared_ = &SharedFileOf(db_.databaseName());
+    return *shared_;
+}
+
 std::recursive_timed_mutex& Database::writerTurn() {
-    if (!writerTurn_) writerTurn_ = &WriterTurnOf(db_.databaseName());
-    return *writerTurn_;
+    return shared().writerTurn;
+}
+
+void Database::syncCommits() {
+    sqlite3* handle = sqliteHandle();
+    if (!handle) return;
+    SharedFile& file = shared();
+    std::unique_lock lock(file.syncMutex);
+    const std::uint64_t mine = ++file.commits;
+    while (file.synced < mine) {
+        if (file.syncing) {
+            file.syncDone.wait(lock);
+            continue;
+        }
+        // Lead a sync: it covers every commit counted so far, all of which have returned.
+        file.syncing = true;
+        const std::uint64_t covers = file.commits;
+        lock.unlock();
+        sqlite3_file* wal = nullptr;
+        int rc = sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
+        if (rc == SQLITE_OK && wal && wal->pMethods)
+            rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+        file.syncCount.fetch_add(1, std::memory_order_relaxed);
+        lock.lock();
+        file.syncing = false;
+        if (rc == SQLITE_OK) file.synced = std::max(file.synced, covers);
+        file.syncDone.notify_all();
+        // The waiters covered by a failed sync lead the next one themselves.
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("the write-ahead log could not be synced: %1")
+                              .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    }
+}
+
+std::uint64_t Database::walSyncCount() {
+    return engine_ == Engine::SQLite ? shared().syncCount.load() : 0;
 }
 
 } // namespace fleet::db

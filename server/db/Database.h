@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -32,6 +33,8 @@ struct ConnectionSettings {
 };
 
 /// A statement or connection failure, carrying the engine's message.
+struct SharedFile;
+
 class DbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -81,6 +84,13 @@ public:
     Cache* cache() const { return cache_.get(); }
     void setCache(std::unique_ptr<Cache> cache) { cache_ = std::move(cache); }
 
+    /// SQLite: returns once every write committed on this file so far, by any connection of
+    /// the process, is on disk. Commits that return meanwhile share one sync of the WAL.
+    /// A no-op on PostgreSQL, which syncs its own commits.
+    void syncCommits();
+    /// SQLite: how many syncs of the WAL syncCommits() has made on this file in this process.
+    std::uint64_t walSyncCount();
+
 private:
     friend class Transaction;
     Database(QSqlDatabase db, Engine engine, QString connectionName);
@@ -90,6 +100,7 @@ private:
     void finalizeControl();
     /// SQLite: the turn that this process's writers of the same file take (Transaction).
     std::recursive_timed_mutex& writerTurn();
+    SharedFile& shared();
 
     QSqlDatabase db_;
     Engine engine_;
@@ -99,7 +110,7 @@ private:
     // SQLite: prepared transaction control and pragmas, with the connection they belong to.
     std::vector<std::pair<std::string, sqlite3_stmt*>> control_;
     sqlite3* controlHandle_ = nullptr;
-    std::recursive_timed_mutex* writerTurn_ = nullptr;
+    SharedFile* shared_ = nullptr;
     std::unique_ptr<Cache> cache_;
 };
 

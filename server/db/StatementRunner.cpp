@@ -710,6 +710,9 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
 
     ResultSet result;
     bool haveResult = false;
+    // SQLite: a write that committed on its own, outside any transaction, still has to
+    // reach the disk before it is acknowledged.
+    bool autocommitWrite = false;
     QVariantList row;
     for (SqlPart& part : parts) {
         std::optional<Transaction> savepoint;
@@ -725,6 +728,8 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
                     ThrowSqlite(handle);
             int step = sqlite3_step(stmt);
             if (step != SQLITE_ROW && step != SQLITE_DONE) ThrowSqlite(handle);
+            if (db_.transactionDepth() == 0 && !sqlite3_stmt_readonly(stmt))
+                autocommitWrite = true;
             if (affected) *affected = sqlite3_changes(handle);
             const int count = sqlite3_column_count(stmt);
             if (!haveResult && count > 0) {
@@ -780,6 +785,7 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
         if (savepoint) savepoint->commit();
     }
     if (transaction) transaction->commit();
+    if (autocommitWrite) db_.syncCommits();
     return result;
 }
 

@@ -99,31 +99,38 @@ void Transaction::finish(bool commit) {
     active_ = false;
     db_.transactionDepth_ = level_ - 1;
     if (level_ == 1) {
-        // The writer turn ends with the transaction, whichever way it ends.
-        struct EndTurn {
-            std::unique_lock<std::recursive_timed_mutex>& turn;
-            ~EndTurn() {
-                if (turn.owns_lock()) turn.unlock();
-            }
-        } endTurn{writerTurn_};
-        if (commit) {
-            try {
-                db_.execControl("COMMIT");
-            } catch (const DbError&) {
-                try {
-                    db_.execControl("ROLLBACK");
-                } catch (const DbError&) {
-                    // The engine may have ended the transaction itself; the COMMIT's error
-                    // is the one to report.
-                }
-                throw;
-            }
-        } else {
-            db_.execControl("ROLLBACK");
-        }
+        endTransaction(commit);
+        // Outside the writer turn, so that the next writer goes on while this one waits
+        // for the disk.
+        if (commit && mode_ == Mode::Write) db_.syncCommits();
     } else {
         if (!commit) savepoint("ROLLBACK TO SAVEPOINT");
         savepoint("RELEASE SAVEPOINT");
+    }
+}
+
+void Transaction::endTransaction(bool commit) {
+    // The writer turn ends with the transaction, whichever way it ends.
+    struct EndTurn {
+        std::unique_lock<std::recursive_timed_mutex>& turn;
+        ~EndTurn() {
+            if (turn.owns_lock()) turn.unlock();
+        }
+    } endTurn{writerTurn_};
+    if (commit) {
+        try {
+            db_.execControl("COMMIT");
+        } catch (const DbError&) {
+            try {
+                db_.execControl("ROLLBACK");
+            } catch (const DbError&) {
+                // The engine may have ended the transaction itself; the COMMIT's error
+                // is the one to report.
+            }
+            throw;
+        }
+    } else {
+        db_.execControl("ROLLBACK");
     }
 }
 

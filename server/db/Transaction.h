@@ -34,6 +34,8 @@ public:
 
 private:
     void finish(bool commit);
+    /// The outermost level: COMMIT or ROLLBACK, and the writer turn handed on.
+    void endTransaction(bool commit);
     /// Runs `verb` on this level's savepoint ("SAVEPOINT", "RELEASE SAVEPOINT" ...).
     void savepoint(const char* verb);
     Database& db_;

@@ -6,7 +6,11 @@
 #include "TestDatabases.h"
 #include "Transaction.h"
 
+#include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace fleet::db;
 using namespace fleet::db::test;
@@ -93,6 +97,77 @@ TEST_P(TransactionTest, FailingProcedureInsideATransactionUndoesOnlyItself) {
     insert("y");
     outer.commit();
     EXPECT_EQ(codes(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+}
+
+// On SQLite a write is on disk before it is acknowledged: every way of committing one ends
+// with a sync of the WAL, and nothing else asks for one.
+TEST_P(TransactionTest, EveryCommittedWriteIsSyncedOnSQLite) {
+    if (engine() != Engine::SQLite) GTEST_SKIP() << "PostgreSQL syncs its own commits";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int syncs;
+    } cases[] = {
+        {"write transaction",
+         [&] {
+             Transaction t(db());
+             insert("t");
+             t.commit();
+         },
+         1},
+        {"rolled back", [&] { Transaction t(db()); insert("r"); }, 0},
+        {"read-only transaction",
+         [&] {
+             Transaction t(db(), Transaction::Mode::ReadOnly);
+             codes();
+             t.commit();
+         },
+         0},
+        {"single statement on its own", [&] { insert("s"); }, 1},
+        {"batch of statements",
+         [&] {
+             Statement(db(), QStringLiteral("insert into TCode(ZDCode) values('b1'); "
+                                            "insert into TCode(ZDCode) values('b2')"))
+                 .exec();
+         },
+         1},
+        {"select", [&] { codes(); }, 0},
+        {"failing insert", [&] { EXPECT_THROW(insert("t"), DbError); }, 0},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = db().walSyncCount();
+        c.run();
+        EXPECT_EQ(db().walSyncCount() - before, std::uint64_t(c.syncs)) << c.what;
+    }
+    EXPECT_EQ(codes(), (QStringList{QStringLiteral("b1"), QStringLiteral("b2"),
+                                    QStringLiteral("s"), QStringLiteral("t")}));
+}
+
+// Writers of many sessions at once share syncs; each still gets its answer only after its
+// commit is covered, and every row is there.
+TEST_P(TransactionTest, ConcurrentWritersShareTheSyncs) {
+    constexpr int kThreads = 6, kWrites = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                auto own = openAnother();
+                for (int i = 0; i < kWrites; ++i) {
+                    Transaction tx(*own);
+                    Statement st(*own, QStringLiteral("insert into TCode(ZDCode) values(:C)"));
+                    st.bind(QStringLiteral("C"), QStringLiteral("%1-%2").arg(t).arg(i));
+                    st.exec();
+                    tx.commit();
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(codes().size(), kThreads * kWrites);
 }
 
 FLEET_DB_TEST_ENGINES(TransactionTest);
