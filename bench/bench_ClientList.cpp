@@ -4,6 +4,7 @@
 
 #include "ClientDataset.h"
 #include "DataPacket.h"
+#include "PacketMemory.h"
 #include "QkGrid.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ fleet::rpc::DataPacket MakePacket(int rows) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the server and the client do.
+    fleet::rpc::KeepPacketMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;

@@ -10,6 +10,7 @@
 // both alike; the figures are medians, wall time (the target) and this process's CPU time.
 
 #include "DataPacket.h"
+#include "PacketMemory.h"
 #include "Procedures.h"
 #include "StatementRunner.h"
 #include "Transaction.h"
@@ -222,6 +223,8 @@ void WriteBench(db::Database& db, ops::TDBServer& session) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the server and the client do.
+    fleet::rpc::KeepPacketMemory();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     QString createdPg;

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "ClientHome.h"
+#include "PacketMemory.h"
 #include "UnDM.h"
 #include "UnLogin.h"
 #include "UnSetTime.h"
@@ -167,6 +168,7 @@ int RunParsed(QApplication* app, const QStringList& arguments,
 } // namespace
 
 int ClientMain(int argc, char** argv, const std::function<void()>& showMainWindow) {
+    rpc::KeepPacketMemory();
     // Help and version must work where there is no display to open.
     QStringList raw;
     for (int i = 0; i < argc; ++i)

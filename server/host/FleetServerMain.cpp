@@ -3,6 +3,7 @@
 #include "DBLink.h"
 #include "DemoData.h"
 #include "HomeFolder.h"
+#include "PacketMemory.h"
 #include "ServerHost.h"
 
 #include <QCommandLineParser>
@@ -303,6 +304,7 @@ int DemoData(const QString& home) {
 } // namespace
 
 int FleetServerMain(int argc, char** argv) {
+    rpc::KeepPacketMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fleetserver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FLEET_VERSION));
