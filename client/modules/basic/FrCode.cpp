@@ -4,6 +4,7 @@
 #include "FrQuery.h"
 #include "LookupEdit.h"
 #include "UnDM.h"
+#include "common/ModuleCommon.h"
 #include "untMain.h"
 
 #include <QGridLayout>
@@ -171,8 +172,7 @@ TFrCode::TFrCode(QWidget* parent) : TListScreen(Config(), parent) {
     splitter->setSizes({170, 600});
 
     // The dictionary has no print; query and refresh load the selected category.
-    SbPrint->hide();
-    SbPrint->setEnabled(false);
+    RemoveToolButton(SbPrint);
     Rewire(SbQuery, this, [this] { LoadData(CategoryCode(), {}, EQuery->text().trimmed()); });
     Rewire(Sbrefresh, this, [this] { LoadData(CategoryCode(), {}, EQuery->text().trimmed()); });
     connect(tvCode, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

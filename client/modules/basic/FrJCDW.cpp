@@ -48,30 +48,33 @@ TFrJCDWAdd::TFrJCDWAdd(QWidget* parent) : TEditDialog(parent) {
     grid->setContentsMargins(14, 14, 10, 14);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(9);
+    // The name has a whole row: partners' names run to twenty characters. The status,
+    // rarely changed, stands beside the code, so that the name starts the tab order.
     AddField(grid, 0, 0, QStringLiteral("编号:"), EID);
-    AddField(grid, 0, 1, QStringLiteral("单位名称:"), EMC, true);
-    AddField(grid, 1, 0, QStringLiteral("助记码:"), EZJM);
-    AddField(grid, 1, 1, QStringLiteral("单位类别:"), EDWLB, true);
-    AddField(grid, 2, 0, QStringLiteral("联系人:"), ELXR);
-    AddField(grid, 2, 1, QStringLiteral("单位状态:"), EDWZT, true);
-    AddField(grid, 3, 0, QStringLiteral("电话:"), EDH);
+    AddField(grid, 0, 1, QStringLiteral("单位状态:"), EDWZT, true);
+    AddField(grid, 1, 0, QStringLiteral("单位名称:"), EMC, true, 2);
+    AddField(grid, 2, 0, QStringLiteral("助记码:"), EZJM);
+    AddField(grid, 2, 1, QStringLiteral("单位类别:"), EDWLB, true);
+    AddField(grid, 3, 0, QStringLiteral("联系人:"), ELXR);
     AddField(grid, 3, 1, QStringLiteral("手机:"), ESJ);
-    AddField(grid, 4, 0, QStringLiteral("传真:"), ECZ);
-    AddField(grid, 4, 1, QStringLiteral("邮箱:"), EYX);
-    AddField(grid, 5, 0, QStringLiteral("网址:"), EWeb, false, 2);
+    AddField(grid, 4, 0, QStringLiteral("电话:"), EDH);
+    AddField(grid, 4, 1, QStringLiteral("传真:"), ECZ);
+    AddField(grid, 5, 0, QStringLiteral("邮箱:"), EYX);
+    AddField(grid, 5, 1, QStringLiteral("网址:"), EWeb);
     AddField(grid, 6, 0, QStringLiteral("地址:"), EDZ, false, 2);
     AddField(grid, 7, 0, QStringLiteral("备注:"), ERemark, false, 2);
     grid->setColumnMinimumWidth(2, 10);
 
     SetRecord(TDWRec, 16);
+    // Bound in the order of the layout: the tab order follows the bindings.
     Bind(EID, QStringLiteral("DWCode"), QStringLiteral("编号"));
+    Bind(EDWZT, QStringLiteral("ZT"), QStringLiteral("ZT"));
     Bind(EMC, QStringLiteral("DWMC"), QStringLiteral("单位名称"));
     Bind(EZJM, QStringLiteral("ZJM"), QStringLiteral("助记码"));
     Bind(EDWLB, QStringLiteral("DWLB"), QStringLiteral("DWLB"));
     Bind(ELXR, QStringLiteral("LXR"), QStringLiteral("联系人"));
-    Bind(EDWZT, QStringLiteral("ZT"), QStringLiteral("ZT"));
-    Bind(EDH, QStringLiteral("DH"), QStringLiteral("电话"));
     Bind(ESJ, QStringLiteral("SJ"), QStringLiteral("手机"));
+    Bind(EDH, QStringLiteral("DH"), QStringLiteral("电话"));
     Bind(ECZ, QStringLiteral("CZ"), QStringLiteral("传真"));
     Bind(EYX, QStringLiteral("Email"), QStringLiteral("邮箱"));
     Bind(EWeb, QStringLiteral("Web"), QStringLiteral("网址"));
@@ -96,8 +99,8 @@ ListScreenConfig TFrJCDW::Config() {
     c.args = ListArgs::Keyword;
     c.keywordHint = QStringLiteral("查询关键字：'单位名称','助记码'");
     c.columns = {
-        {QStringLiteral("编号"), {}, 70},     {QStringLiteral("单位名称"), {}, 180},
-        {QStringLiteral("单位类别"), {}, 80}, {QStringLiteral("助记码"), {}, 80},
+        {QStringLiteral("编号"), {}, 90},     {QStringLiteral("单位名称"), {}, 270},
+        {QStringLiteral("单位类别"), {}, 80}, {QStringLiteral("助记码"), {}, 150},
         {QStringLiteral("联系人"), {}, 80},   {QStringLiteral("手机"), {}, 110},
         {QStringLiteral("电话"), {}, 110},    {QStringLiteral("传真"), {}, 110},
         {QStringLiteral("邮箱"), {}, 150},    {QStringLiteral("网址"), {}, 150},

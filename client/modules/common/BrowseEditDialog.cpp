@@ -47,6 +47,14 @@ QBoxLayout* ButtonRow(QLayout* top, QWidget* save) {
     return nullptr;
 }
 
+/// Gives a memo's viewport the memo's background again. Once shown, the viewport keeps
+/// the palette it was polished with, and a memo made read-only later would stay white.
+void MatchViewport(QAbstractScrollArea* memo) {
+    QPalette p = memo->viewport()->palette();
+    p.setColor(QPalette::Base, memo->palette().color(QPalette::Base));
+    memo->viewport()->setPalette(p);
+}
+
 } // namespace
 
 TBrowseEditDialog::TBrowseEditDialog(BrowseEditConfig config, QWidget* parent)
@@ -200,6 +208,9 @@ void TBrowseEditDialog::ShowRecord(const QString& code) {
             DM->QueryData(config_.idProc + QStringLiteral(" 2,") + QuotedArg(code), record);
         if (record.rowCount() > 0) {
             FillFromRow(record, 0);
+            // Long names are read from their start, not scrolled to their end.
+            for (const FieldBinding& b : Bindings())
+                if (auto* edit = qobject_cast<QLineEdit*>(b.control)) edit->setCursorPosition(0);
         } else {
             EmptyInputs(false);
             EID->clear();
@@ -258,8 +269,10 @@ void TBrowseEditDialog::SetRead(bool readOnly) {
             edit->setReadOnly(readOnly);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
             memo->setReadOnly(readOnly);
+            MatchViewport(memo);
         } else if (auto* rich = qobject_cast<QTextEdit*>(c)) {
             rich->setReadOnly(readOnly);
+            MatchViewport(rich);
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(c)) {
             spin->setReadOnly(readOnly);
         } else if (qobject_cast<QComboBox*>(c) || qobject_cast<QCheckBox*>(c)) {

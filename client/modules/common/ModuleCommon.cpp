@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace fleet::client {
@@ -50,6 +52,14 @@ void PrintListGrid(TListScreen& screen, const QString& authCode) {
         return;
     }
     Guarded(&screen, [&] { QkPrint1().ShowPrintManager(*screen.cxGrid1, &screen); });
+}
+
+void RemoveToolButton(QToolButton* button) {
+    if (!button) return;
+    button->setEnabled(false);
+    if (auto* bar = qobject_cast<QToolBar*>(button->parentWidget()))
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == button) action->setVisible(false);
 }
 
 QString NumberText(const QString& typed) {

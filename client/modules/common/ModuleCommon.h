@@ -12,6 +12,7 @@
 #include <functional>
 
 QT_BEGIN_NAMESPACE
+class QToolButton;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -34,6 +35,10 @@ int SendRecordWithBytes(int opCode, const Record& record, const QByteArray& byte
 /// driver lists print with their sixth and fifth action): the refusal, "请先查询数据后再打印!"
 /// before any query, else the print manager over the grid.
 void PrintListGrid(TListScreen& screen, const QString& authCode);
+
+/// Takes a button off its list screen's toolbar (a toolbar shows its widgets through
+/// actions, so hiding the button alone leaves its place) and disables it.
+void RemoveToolButton(QToolButton* button);
 
 /// A typed number as the records carry numeric boxes: its shortest decimal form without
 /// exponent ("12000", "7.5"); an empty or unreadable text gives "0".

@@ -3,6 +3,7 @@
 #include "ClientDataset.h"
 #include "ListScreen.h"
 
+#include <QFont>
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
@@ -128,10 +129,22 @@ QVariant TTreeListModel::data(const QModelIndex& index, int role) const {
     if (row < 0 || index.column() >= columns_.size()) return {};
     const int column = data_.fieldIndex(columns_[index.column()].alias);
     if (column < 0) return {};
+    // A branch (a category over its items) stands out, and its zero amounts stay blank:
+    // they are no costs but the absence of any.
+    const bool branch = !nodes_[size_t(row)].children.isEmpty();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (branch && data_.isNumeric(column) && data_.value(row, column).toDouble() == 0)
+            return QString();
         return data_.text(row, column);
+    case Qt::FontRole:
+        if (branch) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     case Qt::TextAlignmentRole:
         return data_.isNumeric(column) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                        : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

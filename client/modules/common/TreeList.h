@@ -20,6 +20,7 @@ class TListScreen;
 /// The rows of a dataset as a tree: a row hangs under the row whose key column equals its
 /// parent column; a row whose parent is empty, names no row or would close a loop stands at
 /// the top. Siblings keep the dataset's order. Rebuilt whenever the dataset is reloaded.
+/// Rows with children show in bold, their zero amounts blank.
 class TTreeListModel : public QAbstractItemModel {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -118,7 +119,9 @@ TFrJCSJAdd::TFrJCSJAdd(QWidget* parent) : TBrowseEditDialog(DriverDialogConfig()
     AddField(grid, row, 0, QStringLiteral("邮    编:"), EYB);
     AddField(grid, row++, 1, QStringLiteral("家庭地址:"), EJTDZ, false, 2);
     AddField(grid, row++, 0, QStringLiteral("备    注:"), ERemark, false, 3);
-    AddField(grid, row++, 0, QStringLiteral("工作简历:"), EJL, false, 3);
+    QLabel* history = AddField(grid, row++, 0, QStringLiteral("工作简历:"), EJL, false, 3);
+    history->setAlignment(Qt::AlignRight | Qt::AlignTop); // beside the memo's first line
+    history->setContentsMargins(0, 4, 0, 0);
     grid->addWidget(PictureGroup, 0, 9, row, 1);
     grid->setRowStretch(row - 1, 1);
     PictureGroup->setFixedWidth(220);
@@ -166,7 +169,7 @@ ListScreenConfig TFrJCSJ::Config() {
     c.args = ListArgs::KeywordUser;
     c.keywordHint = QStringLiteral("查询关键字：'驾驶员','助记码'");
     const std::pair<const char16_t*, int> columns[] = {
-        {u"编号", 70},      {u"状态", 50},     {u"驾驶员", 70},          {u"单位", 110},
+        {u"编号", 90},      {u"状态", 50},     {u"驾驶员", 70},          {u"单位", 110},
         {u"部门", 100},     {u"助记码", 60},   {u"驾驶证到期日期", 110}, {u"从业证到期日期", 110},
         {u"从业证号", 120}, {u"驾照类别", 70}, {u"身份证号", 150},       {u"首次领证日期", 100},
         {u"驾龄(年)", 70},  {u"电话", 100},    {u"手机", 100},           {u"性别", 40},

@@ -147,7 +147,7 @@ ListScreenConfig TFrJCZY::Config() {
     c.args = ListArgs::KeywordUser;
     c.keywordHint = QStringLiteral("查询关键字：'职员姓名','助记码'");
     c.columns = {
-        {QStringLiteral("编号"), {}, 70},      {QStringLiteral("系统用户"), {}, 60},
+        {QStringLiteral("编号"), {}, 90},      {QStringLiteral("系统用户"), {}, 60},
         {QStringLiteral("职员工号"), {}, 80},  {QStringLiteral("职员姓名"), {}, 80},
         {QStringLiteral("助记码"), {}, 70},    {QStringLiteral("单位"), {}, 120},
         {QStringLiteral("部门"), {}, 100},     {QStringLiteral("性别"), {}, 40},

@@ -41,7 +41,7 @@ TFrJZNJAdd::TFrJZNJAdd(QWidget* parent) : TEditDialog(parent) {
     for (QWidget* w : {static_cast<QWidget*>(EID), static_cast<QWidget*>(EJSY),
                        static_cast<QWidget*>(ENJDT), static_cast<QWidget*>(EXCNJ),
                        static_cast<QWidget*>(ENJDW), static_cast<QWidget*>(ERemark)})
-        w->setMinimumWidth(240);
+        w->setMinimumWidth(300); // the vehicle office's name is long
 
     auto* grid = new QGridLayout(Body());
     grid->setContentsMargins(14, 14, 10, 14);
@@ -103,10 +103,10 @@ ListScreenConfig TFrJZNJ::Config() {
     c.keywordHint = QStringLiteral("查询关键字：'驾驶员'");
     c.periodCaption = QStringLiteral("年检日期");
     c.columns = {
-        {QStringLiteral("编号"), {}, 70},      {QStringLiteral("单位"), {}, 120},
+        {QStringLiteral("编号"), {}, 90},      {QStringLiteral("单位"), {}, 120},
         {QStringLiteral("部门"), {}, 100},     {QStringLiteral("驾驶员"), {}, 80},
         {QStringLiteral("年检日期"), {}, 90},  {QStringLiteral("下次年检日期"), {}, 100},
-        {QStringLiteral("年检单位"), {}, 160}, {QStringLiteral("备注"), {}, 200},
+        {QStringLiteral("年检单位"), {}, 260}, {QStringLiteral("备注"), {}, 200},
     };
     c.tableName = QStringLiteral("TJZNJ");
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJZNJAdd(parent); };

@@ -20,9 +20,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fleet::client {
 
@@ -191,7 +192,7 @@ ListScreenConfig TFrFile::Config() {
     c.selectProc = QStringLiteral("prTFile_Sel");
     c.keywordHint = QStringLiteral("查询关键字：'车牌号'");
     c.columns = {
-        {QStringLiteral("编号"), {}, 80},     {QStringLiteral("车牌号"), {}, 90},
+        {QStringLiteral("编号"), {}, 90},     {QStringLiteral("车牌号"), {}, 90},
         {QStringLiteral("附件类别"), {}, 80}, {QStringLiteral("附件名称"), {}, 180},
         {QStringLiteral("上传人"), {}, 80},   {QStringLiteral("上传日期"), {}, 90},
         {QStringLiteral("说明"), {}, 220},
@@ -219,12 +220,8 @@ TFrFile::TFrFile(const FileOwner& owner, QWidget* parent)
     connect(SbQuery, &QToolButton::clicked, this,
             [this] { RefreshFiles(EQuery->text().trimmed(), {}); });
     connect(Sbrefresh, &QToolButton::clicked, this, [this] { RefreshFiles({}, {}); });
-    // Attachments are not edited: the edit button goes (a toolbar shows its widgets through
-    // actions).
-    SbEdit->setEnabled(false);
-    if (auto* bar = qobject_cast<QToolBar*>(SbEdit->parentWidget()))
-        for (QAction* action : bar->actions())
-            if (bar->widgetForAction(action) == SbEdit) action->setVisible(false);
+    // Attachments are not edited.
+    RemoveToolButton(SbEdit);
     // The menu offers what the toolbar offers.
     PopupMenu1->clear();
     PopupMenu1->addAction(QStringLiteral("新增"), this, [this] { SbAdd->click(); });
@@ -247,7 +244,8 @@ int TFrFile::Execute(QWidget* parent, const FileOwner& owner) {
     auto* layout = new QVBoxLayout(&host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen);
-    host.resize(1200, 560);
+    // Wide enough for the whole toolbar: the close button must not fall into its overflow.
+    host.resize(std::max(1000, screen->sizeHint().width()), 560);
     QObject::disconnect(screen->SbClose, &QToolButton::clicked, screen, nullptr);
     QObject::connect(screen->SbClose, &QToolButton::clicked, &host, &QDialog::reject);
     // `FormShow` loads.

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace fleet::client {
@@ -156,25 +157,34 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(8);
     int row = 0;
-    const auto line = [&](QList<std::pair<const char16_t*, QWidget*>> cells) {
+    // Cells of one row; a span of 2 gives a field two columns (long names of dealers and
+    // owners).
+    struct Cell {
+        const char16_t* caption;
+        QWidget* control;
+        int span = 1;
+    };
+    const auto line = [&](QList<Cell> cells) {
         int column = 0;
-        for (const auto& [caption, control] : cells)
-            AddField(grid, row, column++, QString::fromUtf16(caption), control, control == ECPH);
+        for (const Cell& c : cells) {
+            AddField(grid, row, column, QString::fromUtf16(c.caption), c.control, c.control == ECPH,
+                     c.span);
+            column += c.span;
+        }
         ++row;
     };
     line({{u"编    号:", EID}, {u"车 牌 号:", ECPH}, {u"档案编号:", EDABH}});
     line({{u"品牌型号:", ECLPP}, {u"车辆类型:", ECLLX}, {u"车辆状态:", EZT}});
     line({{u"燃料类型:", ERYLX}, {u"车辆颜色:", EYS}, {u"驾 驶 员:", EJSY}});
     line({{u"单    位:", EDW}, {u"部    门:", EBM}, {u"油卡卡号:", ECLYK}});
-    line({{u"销售单位:", EDWID}, {u"购买日期:", EGMDT}, {u"登记日期:", ESPDT}});
-    line({{u"购买价格:", EGMJG}, {u"购买时里程:", EGMLC}, {u"保养间隔里程:", EBYJG}});
-    line({{u"百公里耗油定额:", ECLYH}, {u"总 质 量:", ECLZL}, {u"核定载质量:", ECLZZ}});
-    line({{u"核定载客数:", EZW}, {u"当前加油里程:", ECLWX}, {u"当前出车里程:", ELCDQ}});
-    line({{u"当前油表读数:", ELCYB}, {u"车辆排量:", ECLPL}, {u"停放车位:", ETFCW}});
-    line({{u"车 架 号:", ECJH}, {u"发动机号:", EFDJH}, {u"所 有 人:", ECZMC}});
-    AddField(grid, row, 0, QStringLiteral("外廓尺寸:"), EWKCC);
-    AddField(grid, row, 1, QStringLiteral("备    注:"), ERemark, false, 2);
-    ++row;
+    line({{u"销售单位:", EDWID, 2}, {u"购买价格:", EGMJG}});
+    line({{u"购买日期:", EGMDT}, {u"登记日期:", ESPDT}, {u"购买时里程:", EGMLC}});
+    line({{u"核定载客数:", EZW}, {u"总 质 量:", ECLZL}, {u"核定载质量:", ECLZZ}});
+    line({{u"车辆排量:", ECLPL}, {u"百公里耗油定额:", ECLYH}, {u"保养间隔里程:", EBYJG}});
+    line({{u"当前加油里程:", ECLWX}, {u"当前出车里程:", ELCDQ}, {u"当前油表读数:", ELCYB}});
+    line({{u"车 架 号:", ECJH}, {u"发动机号:", EFDJH}, {u"外廓尺寸:", EWKCC}});
+    line({{u"所 有 人:", ECZMC, 2}, {u"停放车位:", ETFCW}});
+    line({{u"备    注:", ERemark, 3}});
     grid->addWidget(PictureGroup, 0, 9, row, 1);
     grid->setRowStretch(row, 1);
     PictureGroup->setFixedWidth(240);
@@ -191,6 +201,7 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
     cxGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid2->setAlternatingRowColors(true);
     cxGrid2->verticalHeader()->hide();
+    cxGrid2->verticalHeader()->setDefaultSectionSize(22); // as the plate list beside it
     cxGrid2->horizontalHeader()->setStretchLastSection(true);
     auto* certLayout = new QVBoxLayout(CertPage);
     certLayout->addWidget(cxGrid2);
@@ -199,6 +210,7 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
     SbPrint = AddBarButton(QStringLiteral("SbPrint"), QStringLiteral("打印"));
     connect(SbPrint, &QPushButton::clicked, this, [this] { SbPrintClick(); });
 
+    // Bound in the order of the layout: the tab order follows the bindings.
     Bind(EID, QStringLiteral("CLCode"), QStringLiteral("编号"));
     Bind(ECPH, QStringLiteral("CLPH"), QStringLiteral("车牌号"));
     Bind(EDABH, QStringLiteral("DPH"), QStringLiteral("档案编号"));
@@ -212,24 +224,24 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
     Bind(EBM, QStringLiteral("GSBM1"), QStringLiteral("部门"), QStringLiteral("GSBM1"));
     Bind(ECLYK, QStringLiteral("YKID"), QStringLiteral("加油卡号"), QStringLiteral("YKID"));
     Bind(EDWID, QStringLiteral("DWID"), QStringLiteral("销售单位"), QStringLiteral("DWID"));
+    Bind(EGMJG, QStringLiteral("GMJG"), QStringLiteral("购买价格"));
     Bind(EGMDT, QStringLiteral("GMdt"), QStringLiteral("购买日期"));
     Bind(ESPDT, QStringLiteral("SPDT"), QStringLiteral("登记日期"));
-    Bind(EGMJG, QStringLiteral("GMJG"), QStringLiteral("购买价格"));
     Bind(EGMLC, QStringLiteral("GMLC"), QStringLiteral("购买时里程"));
-    Bind(EBYJG, QStringLiteral("BYJG"), QStringLiteral("保养间隔里程"));
-    Bind(ECLYH, QStringLiteral("CLHY"), QStringLiteral("百公里耗油定额"));
+    Bind(EZW, QStringLiteral("CLZW"), QStringLiteral("核定载客数"));
     Bind(ECLZL, QStringLiteral("CLZL"), QStringLiteral("总质量"));
     Bind(ECLZZ, QStringLiteral("CLZZ"), QStringLiteral("核定载质量"));
-    Bind(EZW, QStringLiteral("CLZW"), QStringLiteral("核定载客数"));
+    Bind(ECLPL, QStringLiteral("CLPL"), QStringLiteral("车辆排量"));
+    Bind(ECLYH, QStringLiteral("CLHY"), QStringLiteral("百公里耗油定额"));
+    Bind(EBYJG, QStringLiteral("BYJG"), QStringLiteral("保养间隔里程"));
     Bind(ECLWX, QStringLiteral("CLWX"), QStringLiteral("当前加油里程"));
     Bind(ELCDQ, QStringLiteral("LCDQ"), QStringLiteral("当前出车里程"));
     Bind(ELCYB, QStringLiteral("LCYB"), QStringLiteral("当前油表读数"));
-    Bind(ECLPL, QStringLiteral("CLPL"), QStringLiteral("车辆排量"));
-    Bind(ETFCW, QStringLiteral("TFCW"), QStringLiteral("停放车位"));
     Bind(ECJH, QStringLiteral("CJH"), QStringLiteral("车架号"));
     Bind(EFDJH, QStringLiteral("FDJH"), QStringLiteral("发动机号"));
-    Bind(ECZMC, QStringLiteral("CZMC"), QStringLiteral("所有人"));
     Bind(EWKCC, QStringLiteral("WKCC"), QStringLiteral("外廓尺寸"));
+    Bind(ECZMC, QStringLiteral("CZMC"), QStringLiteral("所有人"));
+    Bind(ETFCW, QStringLiteral("TFCW"), QStringLiteral("停放车位"));
     Bind(ERemark, QStringLiteral("Remark"), QStringLiteral("备注"));
 
     SetIdMessage(QStringLiteral("编号不能为空,请退出后重试!"));
@@ -273,13 +285,19 @@ void TFrJCCarAdd::RefreshPage(int index) {
                     {QMessageBox::Critical, QStringLiteral("提示"), ErrorText(e), QMessageBox::Ok});
         return;
     }
-    const QStringList shown{QStringLiteral("序号"), QStringLiteral("证照名称"),
-                            QStringLiteral("下次检验日期")};
+    // The shown columns and their least widths (an empty list keeps readable headers).
+    const std::pair<const char16_t*, int> shown[] = {
+        {u"序号", 60}, {u"证照名称", 200}, {u"下次检验日期", 120}};
+    cxGrid2->resizeColumnsToContents();
     for (int c = 0; c < certificates_.columnCount(); ++c) {
         const QString name = certificates_.fieldName(c);
-        cxGrid2->setColumnHidden(c, !shown.contains(name, Qt::CaseInsensitive));
+        const auto* found = std::find_if(std::begin(shown), std::end(shown), [&](const auto& s) {
+            return name.compare(QString::fromUtf16(s.first), Qt::CaseInsensitive) == 0;
+        });
+        const bool visible = found != std::end(shown);
+        cxGrid2->setColumnHidden(c, !visible);
+        if (visible) cxGrid2->setColumnWidth(c, std::max(cxGrid2->columnWidth(c), found->second));
     }
-    cxGrid2->resizeColumnsToContents();
 }
 
 void TFrJCCarAdd::SbPrintClick() {
