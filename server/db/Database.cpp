@@ -222,6 +222,8 @@ void Database::syncCommits() {
         file.syncing = true;
         const std::uint64_t covers = file.commits;
         lock.unlock();
+        // Without a WAL (a file system that cannot share memory keeps the rollback
+        // journal) there is nothing to sync here; the engine syncs the journal itself.
         sqlite3_file* wal = nullptr;
         int rc = sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
         if (rc == SQLITE_OK && wal && wal->pMethods)
