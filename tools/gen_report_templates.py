@@ -47,12 +47,11 @@ LISTS = {
                "出生日期", "入职日期", "家庭地址", "工作简历", "备注"], {}),
     "驾照年检": ("驾照年检清单",
              ["编号", "单位", "部门", "驾驶员", "年检日期", "下次年检日期", "年检单位", "备注"], {}),
+    # The columns an office prints of its fleet, readable on one landscape page width; the
+    # other vehicle data are on the vehicle card and in the exports.
     "车辆档案": ("车辆档案清单",
-             ["编号", "状态", "档案编号", "车牌号", "单位", "部门", "驾驶员", "车辆类型", "车辆颜色",
-              "品牌型号", "购买日期", "登记日期", "燃料类型", "所有人", "外廓尺寸", "总质量",
-              "核定载质量", "核定载客数", "车辆排量", "发动机号", "车架号", "购买价格", "购买时里程",
-              "当前加油里程", "当前出车里程", "当前油表读数", "保养间隔里程", "百公里耗油定额",
-              "加油卡号", "销售单位", "停放车位", "备注"], {}),
+             ["编号", "车牌号", "档案编号", "状态", "单位", "部门", "驾驶员", "车辆类型", "品牌型号",
+              "车辆颜色", "燃料类型", "核定载客数", "购买日期", "登记日期"], {}),
     "车辆事故": ("车辆事故清单",
              ["编号", "车牌号", "单位", "部门", "驾驶员", "事故日期", "现场交警", "损失金额", "理赔金额",
               "损坏程度", "对方车牌", "对方姓名", "对方电话", "对方车型", "对方单位", "对方损坏程度",
@@ -167,6 +166,7 @@ table.head td, table.foot td {{ padding: 1px 2px; }}
 table.list {{ border-collapse: collapse; border-color: #000000; }}
 table.list th {{ background-color: #e6e6e6; font-weight: bold; text-align: center; border: 1px solid #000000; padding: 2px 3px; }}
 table.list td {{ border: 1px solid #000000; padding: 2px 3px; }}
+table.list td.nw {{ white-space: nowrap; }}
 table.list tr.total td {{ font-weight: bold; }}
 table.form {{ border-collapse: collapse; border-color: #000000; }}
 table.form td {{ border: 1px solid #000000; padding: 5px 6px; }}
@@ -204,6 +204,13 @@ def foot_block():
             "</body>\n</html>\n")
 
 
+def unbroken(column):
+    """Plates, dates, codes and numbers read as one piece: their cells never wrap (hyphens,
+    dots and Chinese characters would otherwise let a narrow cell break them)."""
+    return (column in ("编号", "车牌号", "对方车牌", "到期")
+            or column.endswith(("日期", "时间", "号", "号码", "电话", "手机")))
+
+
 def list_template(title, heading, columns, sums):
     page, size = page_for(len(columns))
     out = head(title, page, size)
@@ -214,7 +221,8 @@ def list_template(title, heading, columns, sums):
     out += "</tr>\n</thead>\n<tr id=\"Detail\">"
     for c in columns:
         align = " align=\"right\"" if c in sums else ""
-        out += f"<td{align}>[\"{esc(c)}\"]</td>"
+        cls = " class=\"nw\"" if unbroken(c) else ""
+        out += f"<td{cls}{align}>[\"{esc(c)}\"]</td>"
     out += "</tr>\n"
     if sums:
         # The total row: "合计" over the columns before the first sum, then the sums.

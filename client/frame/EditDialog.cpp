@@ -60,11 +60,19 @@ private:
     }
     static void Apply(QWidget* w) {
         if (w->property(kInformationField).toBool()) return;
-        QPalette p = w->palette();
         const QPalette standard = QApplication::palette(w);
-        p.setColor(QPalette::Base,
-                   ReadOnly(w) ? standard.color(QPalette::Button) : standard.color(QPalette::Base));
+        const QColor base =
+            ReadOnly(w) ? standard.color(QPalette::Button) : standard.color(QPalette::Base);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, base);
         w->setPalette(p);
+        // A memo paints through its viewport, which keeps the palette it was polished with
+        // once shown: it needs the colour itself.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QPalette port = area->viewport()->palette();
+            port.setColor(QPalette::Base, base);
+            area->viewport()->setPalette(port);
+        }
     }
 };
 
@@ -290,6 +298,7 @@ void TEditDialog::SetControl(const FieldBinding& b, const ClientDataset& data, i
     QWidget* c = b.control;
     if (auto* lookup = qobject_cast<TLookupEdit*>(c)) {
         lookup->setText(text);
+        lookup->setCursorPosition(0);
         if (!b.codeColumn.isEmpty() && data.fieldIndex(b.codeColumn) >= 0)
             lookup->setHelpKeyword(data.text(row, b.codeColumn).trimmed());
     } else if (auto* date = qobject_cast<TDateEdit*>(c)) {
@@ -303,6 +312,7 @@ void TEditDialog::SetControl(const FieldBinding& b, const ClientDataset& data, i
             combo->setCurrentIndex(combo->findText(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(c)) {
         edit->setText(text);
+        edit->setCursorPosition(0); // long names read from their start, not their tail
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
         memo->setPlainText(text);
     } else if (auto* rich = qobject_cast<QTextEdit*>(c)) {
@@ -420,20 +430,30 @@ void TEditDialog::SbSaveClick() {
         }
         Record record(*layout_);
         FillRecord(record);
-        fleet::Variant data;
-        RecordToVariant(record, data);
-        QString msg;
-        lastStatus_ = SetDataMsg(opCode_, data, msg);
+        QString code, msg;
+        lastStatus_ = SendRecord(record, code, msg);
         lastMessage_ = msg;
         if (lastStatus_ == -1) {
             ShowInfo(this, msg);
             if (nameControl_) nameControl_->setFocus();
             return;
         }
-        EID->setText(QString::fromStdString(data.toText()));
+        EID->setText(code);
         ShowInfo(this, msg);
-        done(mrOk);
+        Saved();
     });
+}
+
+int TEditDialog::SendRecord(const Record& record, QString& code, QString& msg) {
+    fleet::Variant data;
+    RecordToVariant(record, data);
+    const int status = SetDataMsg(opCode_, data, msg);
+    code = QString::fromStdString(data.toText());
+    return status;
+}
+
+void TEditDialog::Saved() {
+    done(mrOk);
 }
 
 void TEditDialog::SbCloseClick() {

@@ -88,9 +88,10 @@ public:
     /// its control (texts trimmed and cut to the field's width by the record).
     virtual void FillRecord(Record& record);
 
-    /// Checks, packs and sends the record; -1 keeps the dialog open with the focus on the
-    /// name, anything else takes the answered identifier into `EID` and closes with mrOk.
-    void SbSaveClick();
+    /// Checks, fills the record and sends it (`SendRecord`); -1 shows the message and keeps
+    /// the dialog open with the focus on the name, anything else takes the answered
+    /// identifier into `EID`, shows the message and ends with `Saved()`.
+    virtual void SbSaveClick();
     /// Closes with mrNo.
     void SbCloseClick();
 
@@ -135,6 +136,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     /// Starts in the name control.
     void showEvent(QShowEvent* event) override;
+
+    /// The write of a checked and filled record with operation `OpCode()`: answers the
+    /// status, the identifier the server answered in `code` and the message to show in
+    /// `msg`. Sends the record alone through `SetDataMsg`; a dialog whose write carries bytes
+    /// as well (a picture, a file's content) overrides it.
+    virtual int SendRecord(const Record& record, QString& code, QString& msg);
+
+    /// After a successful save (its message shown, `EID` holding the answered identifier):
+    /// closes with mrOk. A dialog that stays open after saving overrides it.
+    virtual void Saved();
 
 private:
     /// The control's value as text: a value combo's value, a date "YYYY-MM-DD" or "".

@@ -62,7 +62,7 @@ QPushButton* ToolButton(const QString& text, const char* name, QWidget* parent) 
 
 TFrQuery::TFrQuery(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrQuery"));
-    setWindowTitle(QStringLiteral("数据选择"));
+    UpdateTitle();
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(560, 420);
 
@@ -157,6 +157,7 @@ void TFrQuery::LoadData(const QString& keyword, const QString& baseSql, const QS
         ShowInfo(this, ErrorText(e));
         return;
     }
+    UpdateTitle();
     if (!ColWidths.isEmpty()) SetGridWith(ColWidths);
     if (data_.rowCount() > 0) dbg->setCurrentIndex(proxy_->index(0, 0));
     UpdateAddButton();
@@ -269,14 +270,19 @@ void TFrQuery::keyPressEvent(QKeyEvent* event) {
 
 void TFrQuery::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    setWindowTitle(CodeCaption.isEmpty() ? QStringLiteral("数据选择")
-                                         : QStringLiteral("数据选择 - ") + CodeCaption);
+    UpdateTitle();
     UpdateAddButton();
     // A prefilled keyword came from a lookup field: the user now chooses in the grid.
     if (EQuery->text().isEmpty() || data_.rowCount() == 0)
         EQuery->setFocus();
     else
         dbg->setFocus();
+}
+
+void TFrQuery::UpdateTitle() {
+    setWindowTitle(CodeCaption.trimmed().isEmpty()
+                       ? QStringLiteral("数据选择")
+                       : QStringLiteral("选择") + CodeCaption.trimmed());
 }
 
 void TFrQuery::UpdateAddButton() {

@@ -89,6 +89,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// The window title: "选择" and the picker's `CodeCaption` ("选择车辆"), "数据选择" without
+    /// one.
+    void UpdateTitle();
     void UpdateAddButton();
 
     ClientDataset data_;

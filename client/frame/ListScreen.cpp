@@ -125,25 +125,31 @@ TListScreen::~TListScreen() {
     if (!layoutSaved_) cxGrid1->saveLayout(TQkGrid::LayoutFile(config_.formName));
 }
 
-QToolButton* TListScreen::AddButton(QToolBar* bar, const QString& name, const QString& caption,
-                                    const QString& glyph, const QString& tip) {
-    auto* b = new QToolButton(bar);
+QToolButton* TListScreen::MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                                     const QString& glyph) {
+    auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
-    b->setToolTip(tip.isEmpty() ? caption : tip);
+    b->setToolTip(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setIcon(GlyphIcon(glyph, QColor(0x2f, 0x6f, 0xba), 32));
     b->setIconSize(QSize(16, 16));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(b);
     return b;
 }
 
 void TListScreen::BuildToolbar(QWidget* panel) {
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(6, 3, 6, 3);
-    row->setSpacing(0);
+    // Two rows: the search boxes with query and refresh, then the action buttons. On one row
+    // the widest screens (many actions, a period) pushed their last buttons behind the
+    // bar's extension arrow at the usual window width.
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(6, 3, 6, 2);
+    rows->setSpacing(1);
+    auto* search = new QHBoxLayout;
+    search->setContentsMargins(2, 0, 0, 0);
+    search->setSpacing(4);
+    rows->addLayout(search);
     // A tool bar, so that a narrow page keeps its buttons behind the bar's extension arrow
     // instead of growing wider than the frame.
     auto* bar = new QToolBar(panel);
@@ -151,17 +157,16 @@ void TListScreen::BuildToolbar(QWidget* panel) {
     bar->setFloatable(false);
     bar->setMovable(false);
     bar->setIconSize(QSize(16, 16));
-    row->addWidget(bar, 1);
+    rows->addWidget(bar);
 
     if (config_.args == ListArgs::KeywordUserPeriod) {
-        auto* label =
-            new QLabel(config_.periodCaption.isEmpty() ? QStringLiteral("日期:")
-                                                       : config_.periodCaption + QLatin1Char(':'),
-                       bar);
-        bar->addWidget(label);
-        EBedt = new TDateEdit(bar);
+        search->addWidget(new QLabel(config_.periodCaption.isEmpty()
+                                         ? QStringLiteral("日期:")
+                                         : config_.periodCaption + QLatin1Char(':'),
+                                     panel));
+        EBedt = new TDateEdit(panel);
         EBedt->setObjectName(QStringLiteral("EBedt"));
-        EEndt = new TDateEdit(bar);
+        EEndt = new TDateEdit(panel);
         EEndt->setObjectName(QStringLiteral("EEndt"));
         for (TDateEdit* box : {EBedt, EEndt}) {
             box->setToolTip(config_.periodCaption);
@@ -169,48 +174,49 @@ void TListScreen::BuildToolbar(QWidget* panel) {
         }
         EBedt->setDate(BusinessMonthEdge(false));
         EEndt->setDate(BusinessMonthEdge(true));
-        bar->addWidget(EBedt);
-        auto* to = new QLabel(QStringLiteral(" 至 "), bar);
-        bar->addWidget(to);
-        bar->addWidget(EEndt);
-        auto* gap = new QWidget(bar);
-        gap->setFixedWidth(8);
-        bar->addWidget(gap);
+        search->addWidget(EBedt);
+        search->addWidget(new QLabel(QStringLiteral("至"), panel));
+        search->addWidget(EEndt);
+        search->addSpacing(12);
     }
 
-    bar->addWidget(new QLabel(QStringLiteral("关键字:"), bar));
-    EQuery = new QLineEdit(bar);
+    search->addWidget(new QLabel(QStringLiteral("关键字:"), panel));
+    EQuery = new QLineEdit(panel);
     EQuery->setObjectName(QStringLiteral("EQuery"));
     EQuery->setMaxLength(200);
     EQuery->setToolTip(config_.keywordHint);
-    EQuery->setFixedWidth(140);
-    bar->addWidget(EQuery);
+    EQuery->setFixedWidth(160);
+    search->addWidget(EQuery);
 
-    SbQuery =
-        AddButton(bar, QStringLiteral("SbQuery"), QStringLiteral("查询[F3]"), QStringLiteral("查"));
-    Sbrefresh = AddButton(bar, QStringLiteral("Sbrefresh"), QStringLiteral("刷新[F5]"),
-                          QStringLiteral("刷"));
+    SbQuery = MakeButton(panel, QStringLiteral("SbQuery"), QStringLiteral("查询[F3]"),
+                         QStringLiteral("查"));
+    Sbrefresh = MakeButton(panel, QStringLiteral("Sbrefresh"), QStringLiteral("刷新[F5]"),
+                           QStringLiteral("刷"));
+    search->addWidget(SbQuery);
+    search->addWidget(Sbrefresh);
+    search->addStretch(1);
     connect(SbQuery, &QToolButton::clicked, this, [this] { SbQueryClick(); });
     connect(Sbrefresh, &QToolButton::clicked, this, [this] { SbrefreshClick(); });
 
-    if (config_.dialog || config_.remove.kind != ListDelete::None || !config_.actions.isEmpty())
-        bar->addSeparator();
+    const auto add = [&](const QString& name, const QString& caption, const QString& glyph) {
+        QToolButton* b = MakeButton(bar, name, caption, glyph);
+        bar->addWidget(b);
+        return b;
+    };
     if (config_.dialog) {
-        SbAdd = AddButton(bar, QStringLiteral("SbAdd"), QStringLiteral("新增[F6]"),
-                          QStringLiteral("增"));
-        SbEdit = AddButton(bar, QStringLiteral("SbEdit"), QStringLiteral("修改[F7]"),
-                           QStringLiteral("改"));
+        SbAdd = add(QStringLiteral("SbAdd"), QStringLiteral("新增[F6]"), QStringLiteral("增"));
+        SbEdit = add(QStringLiteral("SbEdit"), QStringLiteral("修改[F7]"), QStringLiteral("改"));
         connect(SbAdd, &QToolButton::clicked, this, [this] { SbAddClick(); });
         connect(SbEdit, &QToolButton::clicked, this, [this] { SbEditClick(); });
     }
     if (config_.remove.kind != ListDelete::None) {
-        Sbdelete = AddButton(bar, QStringLiteral("Sbdelete"), QStringLiteral("删除[F8]"),
-                             QStringLiteral("删"));
+        Sbdelete =
+            add(QStringLiteral("Sbdelete"), QStringLiteral("删除[F8]"), QStringLiteral("删"));
         connect(Sbdelete, &QToolButton::clicked, this, [this] { SbdeleteClick(); });
     }
     for (const ListAction& action : std::as_const(config_.actions)) {
-        QToolButton* b = AddButton(bar, action.objectName, action.caption,
-                                   action.glyph.isEmpty() ? action.caption.left(1) : action.glyph);
+        QToolButton* b = add(action.objectName, action.caption,
+                             action.glyph.isEmpty() ? action.caption.left(1) : action.glyph);
         const ListAction copy = action;
         connect(b, &QToolButton::clicked, this, [this, copy] {
             if (!copy.authCode.isEmpty() && !Allowed(copy.authCode)) return;
@@ -219,23 +225,18 @@ void TListScreen::BuildToolbar(QWidget* panel) {
         actionButtons_.append(b);
     }
 
-    bar->addSeparator();
-    SbPrior = AddButton(bar, QStringLiteral("SbPrior"), QStringLiteral("上记录[F10]"),
-                        QStringLiteral("上"));
+    if (!bar->actions().isEmpty()) bar->addSeparator();
+    SbPrior = add(QStringLiteral("SbPrior"), QStringLiteral("上记录[F10]"), QStringLiteral("上"));
     SbPrior->setProperty("tag", 1);
-    SbNext = AddButton(bar, QStringLiteral("SbNext"), QStringLiteral("下记录[F11]"),
-                       QStringLiteral("下"));
+    SbNext = add(QStringLiteral("SbNext"), QStringLiteral("下记录[F11]"), QStringLiteral("下"));
     SbNext->setProperty("tag", 2);
     connect(SbPrior, &QToolButton::clicked, this, [this] { SbPriorClick(1); });
     connect(SbNext, &QToolButton::clicked, this, [this] { SbPriorClick(2); });
 
     bar->addSeparator();
-    SbPrint = AddButton(bar, QStringLiteral("SbPrint"), QStringLiteral("打印[F12]"),
-                        QStringLiteral("印"));
-    SbHelp =
-        AddButton(bar, QStringLiteral("SbHelp"), QStringLiteral("帮助[F1]"), QStringLiteral("?"));
-    SbClose =
-        AddButton(bar, QStringLiteral("SbClose"), QStringLiteral("退出[F4]"), QStringLiteral("退"));
+    SbPrint = add(QStringLiteral("SbPrint"), QStringLiteral("打印[F12]"), QStringLiteral("印"));
+    SbHelp = add(QStringLiteral("SbHelp"), QStringLiteral("帮助[F1]"), QStringLiteral("?"));
+    SbClose = add(QStringLiteral("SbClose"), QStringLiteral("退出[F4]"), QStringLiteral("退"));
     connect(SbPrint, &QToolButton::clicked, this, [this] { SbPrintClick(); });
     connect(SbHelp, &QToolButton::clicked, this, [this] { SbHelpClick(); });
     connect(SbClose, &QToolButton::clicked, this, [this] { SbCloseClick(); });
@@ -255,14 +256,25 @@ bool TListScreen::Allowed(const QString& code) {
 
 // ---- loading ---------------------------------------------------------------------------------
 
-QString TListScreen::SelectText(const QString& keyword) const {
-    QStringList args{QuotedArg(keyword)};
-    if (config_.args != ListArgs::Keyword) args.append(QuotedArg(LoginUserID.trimmed()));
+QStringList TListScreen::SelectArguments(const QString& keyword) const {
+    QStringList args{keyword};
+    if (config_.args != ListArgs::Keyword) args.append(LoginUserID.trimmed());
     if (config_.args == ListArgs::KeywordUserPeriod) {
-        args.append(QuotedArg(DateArgument(EBedt)));
-        args.append(QuotedArg(DateArgument(EEndt)));
+        args.append(DateArgument(EBedt));
+        args.append(DateArgument(EEndt));
     }
+    return args;
+}
+
+QString TListScreen::SelectText(const QString& keyword) const {
+    QStringList args = SelectArguments(keyword);
+    for (QString& arg : args)
+        arg = QuotedArg(arg);
     return config_.selectProc + QLatin1Char(' ') + args.join(QLatin1Char(','));
+}
+
+QString TListScreen::StandardAuth(const QString& own, const char* suffix) const {
+    return own.isEmpty() ? config_.authCode + QLatin1String(suffix) : own;
 }
 
 bool TListScreen::RefreshList(const QString& keyword, const QString& id) {
@@ -293,12 +305,12 @@ void TListScreen::SbrefreshClick() {
 // ---- add and edit ----------------------------------------------------------------------------
 
 void TListScreen::SbAddClick() {
-    if (!config_.dialog || !Allowed(config_.authCode + QStringLiteral("01"))) return;
+    if (!config_.dialog || !Allowed(StandardAuth(config_.actionAuth.add, "01"))) return;
     RunDialog(1);
 }
 
 void TListScreen::SbEditClick() {
-    if (!config_.dialog || !Allowed(config_.authCode + QStringLiteral("02"))) return;
+    if (!config_.dialog || !Allowed(StandardAuth(config_.actionAuth.edit, "02"))) return;
     if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || cxGrid1->currentSourceRow() < 0) {
         ShowInfo(this, QStringLiteral("无数据可修改!"));
         return;
@@ -340,7 +352,7 @@ QString TListScreen::Question(int row) const {
 
 void TListScreen::SbdeleteClick() {
     if (config_.remove.kind == ListDelete::None) return;
-    if (!Allowed(config_.authCode + QStringLiteral("03"))) return;
+    if (!Allowed(StandardAuth(config_.actionAuth.remove, "03"))) return;
     const int row = cxGrid1->currentSourceRow();
     if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
         ShowInfo(this, QStringLiteral("无数据可删除!"));
@@ -404,7 +416,7 @@ void TListScreen::SbPriorClick(int tag) {
 }
 
 void TListScreen::SbPrintClick() {
-    if (!Allowed(config_.authCode + QStringLiteral("04"))) return;
+    if (!Allowed(StandardAuth(config_.actionAuth.print, "04"))) return;
     if (!ADOQuery1().isActive()) {
         ShowInfo(this, QStringLiteral("请先查询数据后再打印!"));
         return;

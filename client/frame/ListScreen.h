@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -64,12 +65,23 @@ struct ListAction {
     QString glyph = {}; // one character for the button's badge
 };
 
+/// Authority codes of the standard actions of a screen whose codes are not its four digits
+/// followed by "01" add, "02" edit, "03" delete, "04" print; an empty entry keeps that code.
+struct ListAuthCodes {
+    QString add = {};
+    QString edit = {};
+    QString remove = {};
+    QString print = {};
+};
+
 /// What a list screen is.
 struct ListScreenConfig {
     QString formName;   // component name, e.g. "FrJCDW" ("Gridini/FrJCDW.ini")
     QString caption;    // window caption and page tab, e.g. "往来单位"
     QString authCode;   // four digits; actions append "01" add, "02" edit, "03" delete, "04" print
     QString selectProc; // e.g. "prTDW_Sel"
+    /// The standard actions' own authority codes, where they are not `authCode` + suffix.
+    ListAuthCodes actionAuth;
     ListArgs args = ListArgs::Keyword;
     QString keywordHint;   // hint of `EQuery`, e.g. "查询关键字：'单位名称','助记码'"
     QString periodCaption; // label of the date boxes, e.g. "保养日期"
@@ -119,8 +131,12 @@ public:
     /// Runs the selection with the keyword, loads `ADOQuery1` and positions on the row whose
     /// locate column starts with `id`, else on the first row. Errors are shown; false then.
     bool RefreshList(const QString& keyword, const QString& id);
-    /// The select text `RefreshList` runs for a keyword.
+    /// The select text `RefreshList` runs for a keyword: the selection procedure and its
+    /// arguments (`SelectArguments`), each between single quotes.
     QString SelectText(const QString& keyword) const;
+    /// The arguments of the selection procedure, unquoted, by the config's `args`; a screen
+    /// whose procedure takes others (an owner record, a kind) overrides it.
+    virtual QStringList SelectArguments(const QString& keyword) const;
 
     // ---- handlers ----
     void SbQueryClick();
@@ -151,9 +167,12 @@ protected:
     void RunDialog(int mode);
 
 private:
-    QToolButton* AddButton(QToolBar* bar, const QString& name, const QString& caption,
-                           const QString& glyph, const QString& tip = {});
+    QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                            const QString& glyph);
     void BuildToolbar(QWidget* panel);
+    /// The authority code of a standard action: the screen's own (`actionAuth`) or the four
+    /// digits followed by `suffix`.
+    QString StandardAuth(const QString& own, const char* suffix) const;
     QString Question(int row) const;
     void DeleteRecordForm(int row);
     void DeleteGenericForm(int row);

@@ -297,18 +297,37 @@ protected:
         const int offset = view->geometry().x() + port.x() - geometry().x();
         p.setClipRect(QRect(offset, 0, port.width(), height()));
         const QList<int> visible = grid_->visibleColumns();
-        for (int column : visible) {
-            const int x = offset + header->sectionViewportPosition(column);
+        if (visible.isEmpty()) return;
+        const auto left = [&](int column) {
+            return offset + header->sectionViewportPosition(column);
+        };
+        const auto right = [&](int column) { return left(column) + header->sectionSize(column); };
+        // The count spans the cells beside it until it fits, so that a narrow first column
+        // never cuts it; a sum under a spanned cell is left out.
+        const QString count = Text(visible.first(), visible);
+        const int needed = left(visible.first()) + 8 + p.fontMetrics().horizontalAdvance(count);
+        int countEnd = right(visible.first());
+        qsizetype spanned = 0;
+        while (countEnd < needed && spanned + 1 < visible.size())
+            countEnd = right(visible[++spanned]);
+        for (qsizetype i = 0; i < visible.size(); ++i) {
+            const int column = visible[i];
+            const int x = left(column);
             const int w = header->sectionSize(column);
             if (x + w < offset || x > offset + port.width()) continue;
             p.setPen(QColor(0xd3, 0xdb, 0xe5));
-            p.drawLine(x + w - 1, 1, x + w - 1, height());
-            const QString text = Text(column, visible);
+            if (i >= spanned) p.drawLine(x + w - 1, 1, x + w - 1, height());
+            if (i > 0 && i <= spanned) continue;
+            const QString text = i == 0 ? count : Text(column, visible);
             if (text.isEmpty()) continue;
             p.setPen(palette().color(QPalette::WindowText));
-            const bool count = column == visible.first();
+            if (i == 0) {
+                p.drawText(QRect(x + 4, 1, countEnd - x - 8, height() - 1),
+                           Qt::AlignVCenter | Qt::AlignLeft, text);
+                continue;
+            }
             const QRect cell(x + 4, 1, w - 8, height() - 1);
-            p.drawText(cell, Qt::AlignVCenter | (count ? Qt::AlignLeft : Qt::AlignRight),
+            p.drawText(cell, Qt::AlignVCenter | Qt::AlignRight,
                        p.fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
         }
     }

@@ -1,6 +1,7 @@
 #include "BrowseEditDialog.h"
 
 #include "DateEdit.h"
+#include "ListScreen.h"
 #include "LookupEdit.h"
 #include "ModuleCommon.h"
 #include "PictureBox.h"
@@ -24,6 +25,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace fleet::client {
@@ -47,22 +49,10 @@ QBoxLayout* ButtonRow(QLayout* top, QWidget* save) {
     return nullptr;
 }
 
-/// Gives a memo's viewport the memo's background again. Once shown, the viewport keeps
-/// the palette it was polished with, and a memo made read-only later would stay white.
-void MatchViewport(QAbstractScrollArea* memo) {
-    QPalette p = memo->viewport()->palette();
-    p.setColor(QPalette::Base, memo->palette().color(QPalette::Base));
-    memo->viewport()->setPalette(p);
-}
-
 } // namespace
 
 TBrowseEditDialog::TBrowseEditDialog(BrowseEditConfig config, QWidget* parent)
     : TEditDialog(parent), config_(std::move(config)) {
-    // Saving sends the picture too: the base's save (record only) is not wired.
-    disconnect(SbSave, &QPushButton::clicked, this, nullptr);
-    connect(SbSave, &QPushButton::clicked, this, [this] { SbSaveClick(); });
-
     cxGrid1 = new QTableView(Body());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     proxy_ = new QSortFilterProxyModel(this);
@@ -133,6 +123,29 @@ TBrowseEditDialog::TBrowseEditDialog(BrowseEditConfig config, QWidget* parent)
 }
 
 TBrowseEditDialog::~TBrowseEditDialog() = default;
+
+QLineEdit* TBrowseEditDialog::NewText(const char* name) {
+    auto* e = new QLineEdit(InfoPage);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(150);
+    return e;
+}
+
+TLookupEdit* TBrowseEditDialog::NewLookup(const char* name,
+                                          std::function<void(TFrQuery&)> configure) {
+    auto* e = new TLookupEdit(InfoPage);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(150);
+    e->configure = std::move(configure);
+    return e;
+}
+
+TDateEdit* TBrowseEditDialog::NewDate(const char* name) {
+    auto* d = new TDateEdit(InfoPage);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setMinimumWidth(150);
+    return d;
+}
 
 void TBrowseEditDialog::AddPage(QWidget* page, const QString& title) {
     PCinfo->addTab(page, title);
@@ -208,9 +221,6 @@ void TBrowseEditDialog::ShowRecord(const QString& code) {
             DM->QueryData(config_.idProc + QStringLiteral(" 2,") + QuotedArg(code), record);
         if (record.rowCount() > 0) {
             FillFromRow(record, 0);
-            // Long names are read from their start, not scrolled to their end.
-            for (const FieldBinding& b : Bindings())
-                if (auto* edit = qobject_cast<QLineEdit*>(b.control)) edit->setCursorPosition(0);
         } else {
             EmptyInputs(false);
             EID->clear();
@@ -269,10 +279,8 @@ void TBrowseEditDialog::SetRead(bool readOnly) {
             edit->setReadOnly(readOnly);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
             memo->setReadOnly(readOnly);
-            MatchViewport(memo);
         } else if (auto* rich = qobject_cast<QTextEdit*>(c)) {
             rich->setReadOnly(readOnly);
-            MatchViewport(rich);
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(c)) {
             spin->setReadOnly(readOnly);
         } else if (qobject_cast<QComboBox*>(c) || qobject_cast<QCheckBox*>(c)) {
@@ -359,31 +367,22 @@ void TBrowseEditDialog::SbCancelIMageClick() {
 void TBrowseEditDialog::SbSaveClick() {
     if (browsing_) return;
     PCinfo->setCurrentIndex(0);
-    Guarded(this, [this] {
-        const QString problem = CheckData();
-        if (!problem.isEmpty()) {
-            ShowInfo(this, problem);
-            return;
-        }
-        QByteArray picture;
-        if (!JSYImage->JpegBytes(picture)) {
-            ShowInfo(this, config_.pictureFailure);
-            return;
-        }
-        Record record(*Layout());
-        FillRecord(record);
-        QString code, msg;
-        if (SendRecordWithBytes(OpCode(), record, picture, code, msg) == -1) {
-            ShowInfo(this, QStringLiteral("保存失败！"));
-            if (nameControl_) nameControl_->setFocus();
-            return;
-        }
-        EID->setText(code);
-        LoadData(code);
-        ShowInfo(this, QStringLiteral("保存成功！"));
-        SetState(true);
-        ShowCurrent();
-    });
+    TEditDialog::SbSaveClick();
+}
+
+int TBrowseEditDialog::SendRecord(const Record& record, QString& code, QString& msg) {
+    QByteArray picture;
+    if (!JSYImage->JpegBytes(picture)) {
+        msg = config_.pictureFailure;
+        return -1;
+    }
+    return SaveRecordWithBytes(OpCode(), record, picture, code, msg);
+}
+
+void TBrowseEditDialog::Saved() {
+    LoadData(EID->text());
+    SetState(true);
+    ShowCurrent();
 }
 
 // ---- keys ----------------------------------------------------------------------------------
@@ -439,6 +438,31 @@ void TBrowseEditDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     TEditDialog::keyPressEvent(event);
+}
+
+// ---- opened from a list ----------------------------------------------------------------
+
+void RunBrowseDialog(TListScreen& list, BrowseOpen how) {
+    const int row = list.cxGrid1->currentSourceRow();
+    const bool hasRow = list.ADOQuery1().isActive() && !list.ADOQuery1().isEmpty() && row >= 0;
+    if (how != BrowseOpen::Add && !hasRow) {
+        ShowInfo(&list, how == BrowseOpen::Edit ? QStringLiteral("无数据可修改!")
+                                                : QStringLiteral("无数据可查看!"));
+        return;
+    }
+    if (!list.Config().dialog) return;
+    std::unique_ptr<TEditDialog> made(list.Config().dialog(&list));
+    auto* dialog = qobject_cast<TBrowseEditDialog*>(made.get());
+    if (!dialog) return;
+    if (how == BrowseOpen::View) dialog->SetViewOnly(true);
+    dialog->LoadData(how == BrowseOpen::Add ? QString()
+                                            : list.ADOQuery1().text(row, u"编号").trimmed());
+    if (how == BrowseOpen::Add) dialog->SbAddClick();
+    if (how == BrowseOpen::Edit) dialog->SbEditClick();
+    dialog->exec();
+    const QString id = dialog->EID->text().trimmed();
+    made.reset();
+    list.RefreshList({}, id);
 }
 
 } // namespace fleet::client

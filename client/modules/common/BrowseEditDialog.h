@@ -11,8 +11,11 @@
 
 #include <QString>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTabWidget;
@@ -21,6 +24,10 @@ QT_END_NAMESPACE
 
 namespace fleet::client {
 
+class TDateEdit;
+class TFrQuery;
+class TListScreen;
+class TLookupEdit;
 class TPictureBox;
 
 /// What a browse-and-edit dialog reads and writes besides its bindings.
@@ -82,10 +89,9 @@ public:
     void SbEditClick();
     /// Cancel: browse state, the current record read again.
     void SbCancelClick();
-    /// Save (replaces the base's): first page, the checks, the picture as JPEG, the record
-    /// with the picture as third argument; "保存失败！" keeps the edit state, success takes
-    /// the answered code, reloads the list on it, says "保存成功！" and browses.
-    void SbSaveClick();
+    /// Save, only while editing: first page, then the base's save, whose write carries the
+    /// picture (`SendRecord`) and which stays open browsing the saved record (`Saved`).
+    void SbSaveClick() override;
     /// "上传图片": shows a chosen image file.
     void SbUpiMageClick();
     /// Shows an image file as the picture; "对不起,您选择的图像文件不存在!" when it is gone.
@@ -104,6 +110,12 @@ public:
     bool ViewOnly() const { return viewOnly_; }
 
 protected:
+    /// Controls of `InfoPage`, with the object name the form gives them and a common least
+    /// width: a text box, a lookup picking through `configure`, a date box.
+    QLineEdit* NewText(const char* name);
+    TLookupEdit* NewLookup(const char* name, std::function<void(TFrQuery&)> configure);
+    TDateEdit* NewDate(const char* name);
+
     /// Adds a page after "基本信息" (the picture page stays last).
     void AddPage(QWidget* page, const QString& title);
     /// A button on the bottom row, before "退出[F4]".
@@ -120,6 +132,12 @@ protected:
     /// The page just shown is brought up to date with the current record (the picture page
     /// copies the picture). Subclasses refresh their own pages.
     virtual void RefreshPage(int index);
+
+    /// The record with the picture as JPEG in the third argument (`pictureFailure` when it
+    /// cannot be converted, nothing sent); the fixed texts "保存失败！" / "保存成功！".
+    int SendRecord(const Record& record, QString& code, QString& msg) override;
+    /// Reloads the list on the answered code and browses the saved record.
+    void Saved() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -140,5 +158,14 @@ private:
     bool viewOnly_ = false;
     QWidget* nameControl_ = nullptr;
 };
+
+/// How a list opens its browse-and-edit dialog.
+enum class BrowseOpen { Add, Edit, View };
+
+/// Opens the dialog of `list` (its config's `dialog`): on its add action, on the list's
+/// current row to edit it, or on that row read-only; without a current row "无数据可修改!" or
+/// "无数据可查看!" instead. Afterwards the list is reloaded on the dialog's code. The caller
+/// checks the authority.
+void RunBrowseDialog(TListScreen& list, BrowseOpen how);
 
 } // namespace fleet::client

@@ -1,7 +1,5 @@
 #include "ModuleCommon.h"
 
-#include "ListScreen.h"
-#include "QkPrint.h"
 #include "UnDM.h"
 
 #include <QDesktopServices>
@@ -45,21 +43,23 @@ int SendRecordWithBytes(int opCode, const Record& record, const QByteArray& byte
     return status;
 }
 
-void PrintListGrid(TListScreen& screen, const QString& authCode) {
-    if (!screen.Allowed(authCode)) return;
-    if (!screen.ADOQuery1().isActive()) {
-        ShowInfo(&screen, QStringLiteral("请先查询数据后再打印!"));
-        return;
-    }
-    Guarded(&screen, [&] { QkPrint1().ShowPrintManager(*screen.cxGrid1, &screen); });
+int SaveRecordWithBytes(int opCode, const Record& record, const QByteArray& bytes, QString& code,
+                        QString& msg) {
+    const int status = SendRecordWithBytes(opCode, record, bytes, code, msg);
+    msg = status == -1 ? QStringLiteral("保存失败！") : QStringLiteral("保存成功！");
+    return status;
 }
 
 void RemoveToolButton(QToolButton* button) {
     if (!button) return;
     button->setEnabled(false);
-    if (auto* bar = qobject_cast<QToolBar*>(button->parentWidget()))
-        for (QAction* action : bar->actions())
-            if (bar->widgetForAction(action) == button) action->setVisible(false);
+    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+    if (!bar) {
+        button->hide(); // a button of the search row sits in a plain layout
+        return;
+    }
+    for (QAction* action : bar->actions())
+        if (bar->widgetForAction(action) == button) action->setVisible(false);
 }
 
 QString NumberText(const QString& typed) {

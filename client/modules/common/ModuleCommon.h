@@ -1,8 +1,8 @@
 #pragma once
 // Small pieces that several business screens share: writes whose third argument carries
-// bytes (pictures, attachment contents), the print button of lists whose print code is not
-// the usual "04", numbers as the records carry them, and the file dialogs and the desktop's
-// "open" that the picture and attachment screens use.
+// bytes (pictures, attachment contents), taking a button off a list's toolbar, numbers as
+// the records carry them, and the file dialogs and the desktop's "open" that the picture and
+// attachment screens use.
 
 #include "UnSetData.h"
 
@@ -18,8 +18,6 @@ QT_END_NAMESPACE
 
 namespace fleet::client {
 
-class TListScreen;
-
 /// `CheckAuth` for the signed-in user; a denied code shows the refusal
 /// "对不起,您无该项操作权限,请与管理员联系!". Answers whether the code is held.
 bool Permitted(QWidget* parent, const QString& authCode);
@@ -30,11 +28,10 @@ bool Permitted(QWidget* parent, const QString& authCode);
 /// call failed on the way, the reason.
 int SendRecordWithBytes(int opCode, const Record& record, const QByteArray& bytes, QString& code,
                         QString& msg);
-
-/// The print button of a list screen whose print authority is `authCode` (the vehicle and
-/// driver lists print with their sixth and fifth action): the refusal, "请先查询数据后再打印!"
-/// before any query, else the print manager over the grid.
-void PrintListGrid(TListScreen& screen, const QString& authCode);
+/// `SendRecordWithBytes` as the dialogs that write bytes save: their message is the fixed
+/// "保存失败！" or "保存成功！", never the server's.
+int SaveRecordWithBytes(int opCode, const Record& record, const QByteArray& bytes, QString& code,
+                        QString& msg);
 
 /// Takes a button off its list screen's toolbar (a toolbar shows its widgets through
 /// actions, so hiding the button alone leaves its place) and disables it.

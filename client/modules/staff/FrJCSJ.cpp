@@ -5,7 +5,6 @@
 #include "LookupEdit.h"
 #include "UnDM.h"
 #include "ValueCombo.h"
-#include "common/ModuleCommon.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,25 +41,6 @@ TFrJCSJAdd::TFrJCSJAdd(QWidget* parent) : TBrowseEditDialog(DriverDialogConfig()
     setWindowTitle(QStringLiteral("驾驶员档案"));
 
     QWidget* page = InfoPage;
-    const auto text = [page](const char* name) {
-        auto* e = new QLineEdit(page);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumWidth(150);
-        return e;
-    };
-    const auto lookup = [page](const char* name, std::function<void(TFrQuery&)> configure) {
-        auto* e = new TLookupEdit(page);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumWidth(150);
-        e->configure = std::move(configure);
-        return e;
-    };
-    const auto date = [page](const char* name) {
-        auto* d = new TDateEdit(page);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setMinimumWidth(150);
-        return d;
-    };
     const auto combo = [page](const char* name, const QList<ComboItem>& items) {
         auto* c = new TValueCombo(page);
         c->setObjectName(QString::fromLatin1(name));
@@ -70,29 +50,30 @@ TFrJCSJAdd::TFrJCSJAdd(QWidget* parent) : TBrowseEditDialog(DriverDialogConfig()
 
     SetRecord(TSJRec, 12);
 
-    ESJMC = text("ESJMC");
-    EZJM = text("EZJM");
+    ESJMC = NewText("ESJMC");
+    EZJM = NewText("EZJM");
     ESex = combo("ESex", {{QStringLiteral("男"), QStringLiteral("1")},
                           {QStringLiteral("女"), QStringLiteral("2")}});
     EZT = combo("EZT", {{QStringLiteral("在职"), QStringLiteral("1")},
                         {QStringLiteral("离职"), QStringLiteral("2")}});
-    EDW = lookup("EDW", [](TFrQuery& p) { ConfigureUnitPicker(p, UnitRights::See); });
-    EBM = lookup("EBM", [](TFrQuery& p) { ConfigureDepartmentPicker(p); });
-    EJG = lookup("EJG", [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("籍贯")); });
-    EJZLB = lookup("EJZLB",
-                   [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("驾照类别")); });
-    ECSDT = date("ECSDT");
-    ERZDT = date("ERZDT");
-    EFZDT = date("EFZDT");
-    EJSZDt = date("EJSZDt");
-    ECYZDt = date("ECYZDt");
-    ESFZH = text("ESFZH");
-    ECYZH = text("ECYZH");
-    ELXDH = text("ELXDH");
-    ELXSJ = text("ELXSJ");
-    EYB = text("EYB");
-    EJTDZ = text("EJTDZ");
-    ERemark = text("ERemark");
+    EDW = NewLookup("EDW", [](TFrQuery& p) { ConfigureUnitPicker(p, UnitRights::See); });
+    EBM = NewLookup("EBM", [](TFrQuery& p) { ConfigureDepartmentPicker(p); });
+    EJG =
+        NewLookup("EJG", [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("籍贯")); });
+    EJZLB = NewLookup(
+        "EJZLB", [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("驾照类别")); });
+    ECSDT = NewDate("ECSDT");
+    ERZDT = NewDate("ERZDT");
+    EFZDT = NewDate("EFZDT");
+    EJSZDt = NewDate("EJSZDt");
+    ECYZDt = NewDate("ECYZDt");
+    ESFZH = NewText("ESFZH");
+    ECYZH = NewText("ECYZH");
+    ELXDH = NewText("ELXDH");
+    ELXSJ = NewText("ELXSJ");
+    EYB = NewText("EYB");
+    EJTDZ = NewText("EJTDZ");
+    ERemark = NewText("ERemark");
     EJL = new QPlainTextEdit(page);
     EJL->setObjectName(QStringLiteral("EJL"));
     EJL->setMinimumHeight(110);
@@ -181,6 +162,8 @@ ListScreenConfig TFrJCSJ::Config() {
         column.sum = false; // years of driving do not add up
         c.columns.append(column);
     }
+    // The list prints with the screen's fifth action.
+    c.actionAuth.print = QStringLiteral("030205");
     c.tableName = QStringLiteral("TJSY");
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCSJAdd(parent); };
     c.remove.kind = ListDelete::Record;
@@ -209,47 +192,16 @@ TFrJCSJ::TFrJCSJ(QWidget* parent) : TListScreen(Config(), parent) {
             [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
 }
 
-void TFrJCSJ::RunDriverDialog(TFrJCSJAdd& dialog) {
-    dialog.exec();
-    const QString id = dialog.EID->text().trimmed();
-    RefreshList({}, id);
-}
-
 void TFrJCSJ::SbAddClick() {
-    if (!Allowed(QStringLiteral("030201"))) return;
-    TFrJCSJAdd dialog(this);
-    dialog.LoadData({});
-    dialog.SbAddClick();
-    RunDriverDialog(dialog);
+    if (Allowed(QStringLiteral("030201"))) RunBrowseDialog(*this, BrowseOpen::Add);
 }
 
 void TFrJCSJ::SbEditClick() {
-    if (!Allowed(QStringLiteral("030202"))) return;
-    const int row = cxGrid1->currentSourceRow();
-    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
-        ShowInfo(this, QStringLiteral("无数据可修改!"));
-        return;
-    }
-    TFrJCSJAdd dialog(this);
-    dialog.LoadData(ADOQuery1().text(row, u"编号").trimmed());
-    dialog.SbEditClick();
-    RunDriverDialog(dialog);
+    if (Allowed(QStringLiteral("030202"))) RunBrowseDialog(*this, BrowseOpen::Edit);
 }
 
 void TFrJCSJ::SbSeeClick() {
-    const int row = cxGrid1->currentSourceRow();
-    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
-        ShowInfo(this, QStringLiteral("无数据可查看!"));
-        return;
-    }
-    TFrJCSJAdd dialog(this);
-    dialog.SetViewOnly(true);
-    dialog.LoadData(ADOQuery1().text(row, u"编号").trimmed());
-    RunDriverDialog(dialog);
-}
-
-void TFrJCSJ::SbPrintClick() {
-    PrintListGrid(*this, QStringLiteral("030205"));
+    RunBrowseDialog(*this, BrowseOpen::View);
 }
 
 void RegisterFrJCSJ() {

@@ -59,11 +59,6 @@ public:
     void SbEditClick() override;
     /// View ("030204"): the dialog on the row's driver, read-only.
     void SbSeeClick();
-    /// Print ("030205").
-    void SbPrintClick() override;
-
-private:
-    void RunDriverDialog(TFrJCSJAdd& dialog);
 };
 
 /// Registers the driver list ("TFrJCSJ") and the picker's add dialog for "TJSY".

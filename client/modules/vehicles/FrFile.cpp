@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -39,9 +38,6 @@ const QString kForbidden = QStringLiteral("\\/:*?\"<>");
 TFrFileAdd::TFrFileAdd(QWidget* parent) : TEditDialog(parent) {
     setObjectName(QStringLiteral("FrFileAdd"));
     setWindowTitle(QStringLiteral("车辆附件"));
-    // The content goes with the record: the base's save (record only) is not wired.
-    disconnect(SbSave, &QPushButton::clicked, this, nullptr);
-    connect(SbSave, &QPushButton::clicked, this, [this] { SbSaveClick(); });
     EID->hide(); // the code is the server's, answered on save
 
     ECPH = new TLookupEdit(Body());
@@ -140,46 +136,15 @@ void TFrFileAdd::FillRecord(Record& record) {
     record.setText("KZM", extension_.toStdString());
 }
 
-void TFrFileAdd::SbSaveClick() {
-    Guarded(this, [this] {
-        const QString problem = CheckData();
-        if (!problem.isEmpty()) {
-            ShowInfo(this, problem);
-            return;
-        }
-        QFile file(EPath->text().trimmed());
-        if (!file.open(QIODevice::ReadOnly)) {
-            ShowInfo(this, QStringLiteral("检测附件失败！"));
-            return;
-        }
-        const QByteArray content = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            ShowInfo(this, QStringLiteral("检测附件失败！"));
-            return;
-        }
-        Record record(*Layout());
-        FillRecord(record);
-        QString code, msg;
-        if (SendRecordWithBytes(OpCode(), record, content, code, msg) == -1) {
-            ShowInfo(this, QStringLiteral("保存失败！"));
-            return;
-        }
-        EID->setText(code);
-        ShowInfo(this, QStringLiteral("保存成功！"));
-        done(mrOk);
-    });
-}
-
-bool TFrFileAdd::eventFilter(QObject* watched, QEvent* event) {
-    // F2 saves the file with the record, not the record alone as the base would.
-    if (event->type() == QEvent::KeyRelease && SysParams.SysCGKey) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F2 && !key->isAutoRepeat()) {
-            if (SbSave->isEnabled()) SbSaveClick();
-            return true;
-        }
+int TFrFileAdd::SendRecord(const Record& record, QString& code, QString& msg) {
+    QFile file(EPath->text().trimmed());
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly)) content = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        msg = QStringLiteral("检测附件失败！");
+        return -1;
     }
-    return TEditDialog::eventFilter(watched, event);
+    return SaveRecordWithBytes(OpCode(), record, content, code, msg);
 }
 
 // ---- the list ------------------------------------------------------------------------------
@@ -197,9 +162,15 @@ ListScreenConfig TFrFile::Config() {
         {QStringLiteral("上传人"), {}, 80},   {QStringLiteral("上传日期"), {}, 90},
         {QStringLiteral("说明"), {}, 220},
     };
-    // The add and delete buttons; both run this screen's own actions.
+    // The add button runs this screen's own add; the delete goes through operation 33 with the
+    // screen's own code for it.
     c.dialog = [](QWidget*) -> TEditDialog* { return nullptr; };
     c.remove.kind = ListDelete::Record;
+    c.remove.question = QStringLiteral("您确定要删除车辆:\"{车牌号}\"编号:\"{编号}\"的附件吗?");
+    c.remove.layout = &TFileRec;
+    c.remove.opCode = 33;
+    c.remove.fields = {{QStringLiteral("FJID"), QStringLiteral("编号")}};
+    c.actionAuth.remove = QStringLiteral("100202");
     c.actions = {
         {QStringLiteral("SbSee"), QStringLiteral("查看[F2]"), QStringLiteral("100203"),
          [](TListScreen& s) { static_cast<TFrFile&>(s).SbSeeClick(); }, Qt::Key_F2,
@@ -214,12 +185,6 @@ ListScreenConfig TFrFile::Config() {
 
 TFrFile::TFrFile(const FileOwner& owner, QWidget* parent)
     : TListScreen(Config(), parent), owner_(owner) {
-    // The loader takes the owner after the keyword: query and refresh run it here.
-    disconnect(SbQuery, &QToolButton::clicked, this, nullptr);
-    disconnect(Sbrefresh, &QToolButton::clicked, this, nullptr);
-    connect(SbQuery, &QToolButton::clicked, this,
-            [this] { RefreshFiles(EQuery->text().trimmed(), {}); });
-    connect(Sbrefresh, &QToolButton::clicked, this, [this] { RefreshFiles({}, {}); });
     // Attachments are not edited.
     RemoveToolButton(SbEdit);
     // The menu offers what the toolbar offers.
@@ -249,26 +214,12 @@ int TFrFile::Execute(QWidget* parent, const FileOwner& owner) {
     QObject::disconnect(screen->SbClose, &QToolButton::clicked, screen, nullptr);
     QObject::connect(screen->SbClose, &QToolButton::clicked, &host, &QDialog::reject);
     // `FormShow` loads.
-    screen->RefreshFiles({}, {});
+    screen->RefreshList({}, {});
     return host.exec(); // the screen keeps its grid layout when it goes with the dialog
 }
 
-QString TFrFile::FileSelectText(const QString& keyword) const {
-    return QStringLiteral("prTFile_Sel ") +
-           QStringList{QuotedArg(keyword), QuotedArg(owner_.GLID.trimmed()),
-                       QuotedArg(owner_.CLID.trimmed()), QuotedArg(QString::number(owner_.Type))}
-               .join(QLatin1Char(','));
-}
-
-bool TFrFile::RefreshFiles(const QString& keyword, const QString& id) {
-    return Guarded(this, [&] {
-        if (!DM) throw std::runtime_error(QStringLiteral("未连接应用服务器").toStdString());
-        ClientDataset& data = ADOQuery1();
-        DM->QueryData(FileSelectText(keyword), data);
-        if (data.isEmpty()) return;
-        const int row = id.trimmed().isEmpty() ? -1 : data.locate(u"编号", id.trimmed());
-        if (row < 0 || !cxGrid1->setCurrentSourceRow(row)) cxGrid1->setCurrentRow(0);
-    });
+QStringList TFrFile::SelectArguments(const QString& keyword) const {
+    return {keyword, owner_.GLID.trimmed(), owner_.CLID.trimmed(), QString::number(owner_.Type)};
 }
 
 void TFrFile::SbAddClick() {
@@ -276,33 +227,7 @@ void TFrFile::SbAddClick() {
     TFrFileAdd dialog(this);
     dialog.EditMode = 1;
     dialog.SetOwner(owner_);
-    if (dialog.exec() == mrOk) RefreshFiles({}, dialog.EID->text());
-}
-
-void TFrFile::SbdeleteClick() {
-    if (!Allowed(QStringLiteral("100202"))) return;
-    const int row = cxGrid1->currentSourceRow();
-    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
-        ShowInfo(this, QStringLiteral("无数据可删除!"));
-        return;
-    }
-    const QString code = ADOQuery1().text(row, u"编号").trimmed();
-    const QString plate = ADOQuery1().text(row, u"车牌号").trimmed();
-    if (!AskYesNo(this,
-                  QStringLiteral("您确定要删除车辆:\"%1\"编号:\"%2\"的附件吗?").arg(plate, code)))
-        return;
-    Guarded(this, [&] {
-        Record record(TFileRec);
-        record.setInt("OPZT", 3);
-        record.setText("FJID", code.toStdString());
-        fleet::Variant data;
-        RecordToVariant(record, data);
-        QString msg;
-        if (SetDataMsg(33, data, msg) == -1)
-            ShowInfo(this, msg);
-        else
-            RefreshFiles({}, {});
-    });
+    if (dialog.exec() == mrOk) RefreshList({}, dialog.EID->text());
 }
 
 bool TFrFile::ReadContent(const QString& code, QByteArray& content, QString& fileName) {

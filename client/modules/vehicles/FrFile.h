@@ -48,12 +48,11 @@ public:
     /// plate and vehicle code of one vehicle.
     QString CheckData() override;
     void FillRecord(Record& record) override;
-    /// Save (replaces the base's): the file's bytes go with the record; success keeps the
-    /// answered code in `EID` and closes with mrOk.
-    void SbSaveClick();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The file's whole content goes with the record ("检测附件失败！" when it cannot be
+    /// read, nothing sent); the fixed texts "保存失败！" / "保存成功！".
+    int SendRecord(const Record& record, QString& code, QString& msg) override;
 
 private:
     FileOwner owner_;
@@ -73,17 +72,13 @@ public:
 
     const FileOwner& Owner() const { return owner_; }
 
-    /// The loader "prTFile_Sel 'keyword','owner','vehicle','kind'"; positions on the row
-    /// whose `编号` is `id`, else the first. Errors are shown; false then.
-    bool RefreshFiles(const QString& keyword, const QString& id);
-    QString FileSelectText(const QString& keyword) const;
+    /// The loader's arguments: "prTFile_Sel 'keyword','owner','vehicle','kind'".
+    QStringList SelectArguments(const QString& keyword) const override;
 
     /// Add ("100201"): `TFrFileAdd`, then the list on the stored attachment.
     void SbAddClick() override;
     /// Attachments are not edited.
     void SbEditClick() override {}
-    /// Delete ("100202"), after the question, through operation 33.
-    void SbdeleteClick() override;
     /// View ("100203"): the content written to the home's "File" folder and opened with the
     /// desktop's application for it.
     void SbSeeClick();

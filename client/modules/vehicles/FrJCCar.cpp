@@ -3,7 +3,6 @@
 #include "FrFile.h"
 #include "FrJCCarAdd.h"
 #include "UnDM.h"
-#include "common/ModuleCommon.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +44,8 @@ ListScreenConfig TFrJCCar::Config() {
         column.sum = summed.contains(name);
         c.columns.append(column);
     }
+    // The list prints with the screen's sixth action.
+    c.actionAuth.print = QStringLiteral("030106");
     c.tableName = QStringLiteral("TCar");
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCCarAdd(parent); };
     c.remove.kind = ListDelete::Record;
@@ -78,43 +79,16 @@ TFrJCCar::TFrJCCar(QWidget* parent) : TListScreen(Config(), parent) {
             [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
 }
 
-void TFrJCCar::RunVehicleDialog(TFrJCCarAdd& dialog) {
-    dialog.exec();
-    const QString id = dialog.EID->text().trimmed();
-    RefreshList({}, id);
-}
-
 void TFrJCCar::SbAddClick() {
-    if (!Allowed(QStringLiteral("030101"))) return;
-    TFrJCCarAdd dialog(this);
-    dialog.LoadData({});
-    dialog.SbAddClick();
-    RunVehicleDialog(dialog);
+    if (Allowed(QStringLiteral("030101"))) RunBrowseDialog(*this, BrowseOpen::Add);
 }
 
 void TFrJCCar::SbEditClick() {
-    if (!Allowed(QStringLiteral("030102"))) return;
-    const int row = cxGrid1->currentSourceRow();
-    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
-        ShowInfo(this, QStringLiteral("无数据可修改!"));
-        return;
-    }
-    TFrJCCarAdd dialog(this);
-    dialog.LoadData(ADOQuery1().text(row, u"编号").trimmed());
-    dialog.SbEditClick();
-    RunVehicleDialog(dialog);
+    if (Allowed(QStringLiteral("030102"))) RunBrowseDialog(*this, BrowseOpen::Edit);
 }
 
 void TFrJCCar::SbSeeClick() {
-    const int row = cxGrid1->currentSourceRow();
-    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
-        ShowInfo(this, QStringLiteral("无数据可查看!"));
-        return;
-    }
-    TFrJCCarAdd dialog(this);
-    dialog.SetViewOnly(true);
-    dialog.LoadData(ADOQuery1().text(row, u"编号").trimmed());
-    RunVehicleDialog(dialog);
+    RunBrowseDialog(*this, BrowseOpen::View);
 }
 
 void TFrJCCar::SbFileClick() {
@@ -129,10 +103,6 @@ void TFrJCCar::SbFileClick() {
     owner.CLPH = ADOQuery1().text(row, u"车牌号").trimmed();
     owner.Type = 1;
     TFrFile::Execute(this, owner);
-}
-
-void TFrJCCar::SbPrintClick() {
-    PrintListGrid(*this, QStringLiteral("030106"));
 }
 
 } // namespace fleet::client

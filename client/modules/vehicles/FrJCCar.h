@@ -7,8 +7,6 @@
 
 namespace fleet::client {
 
-class TFrJCCarAdd;
-
 /// The vehicle list.
 class TFrJCCar : public TListScreen {
     Q_OBJECT
@@ -25,12 +23,6 @@ public:
     void SbSeeClick();
     /// Attachments ("030105"): the attachment list of the row's vehicle.
     void SbFileClick();
-    /// Print ("030106"): the grid through the print manager.
-    void SbPrintClick() override;
-
-private:
-    /// Shows the dialog modally, then reloads the list on the dialog's vehicle.
-    void RunVehicleDialog(TFrJCCarAdd& dialog);
 };
 
 } // namespace fleet::client

@@ -63,24 +63,11 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
     setWindowTitle(QStringLiteral("车辆档案"));
 
     QWidget* page = InfoPage;
-    const auto text = [page](const char* name) {
-        auto* e = new QLineEdit(page);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumWidth(150);
-        return e;
-    };
-    const auto lookup = [page](const char* name, std::function<void(TFrQuery&)> configure) {
-        auto* e = new TLookupEdit(page);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumWidth(150);
-        e->configure = std::move(configure);
-        return e;
-    };
     const auto dictionary = [&](const char* name, const QString& caption) {
-        return lookup(name, [caption](TFrQuery& p) { ConfigureDictionaryPicker(p, caption); });
+        return NewLookup(name, [caption](TFrQuery& p) { ConfigureDictionaryPicker(p, caption); });
     };
     const auto number = [&](const char* name, const QString& field, bool whole = false) {
-        QLineEdit* e = text(name);
+        QLineEdit* e = NewText(name);
         if (whole) {
             e->setValidator(new QIntValidator(0, 999999, e));
         } else {
@@ -93,17 +80,11 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
         numbers_.append({e, field});
         return e;
     };
-    const auto date = [page](const char* name) {
-        auto* d = new TDateEdit(page);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setMinimumWidth(150);
-        return d;
-    };
 
     SetRecord(TCarRec, 13);
 
-    ECPH = text("ECPH");
-    EDABH = text("EDABH");
+    ECPH = NewText("ECPH");
+    EDABH = NewText("EDABH");
     ECLPP = dictionary("ECLPP", QStringLiteral("品牌型号"));
     ECLLX = dictionary("ECLLX", QStringLiteral("车辆类型"));
     EZT = new TValueCombo(page);
@@ -117,18 +98,18 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
                   QStringLiteral("1"));
     ERYLX = dictionary("ERYLX", QStringLiteral("燃料类型"));
     EYS = dictionary("EYS", QStringLiteral("车辆颜色"));
-    EDW = lookup("EDW", [](TFrQuery& p) { ConfigureUnitPicker(p); });
-    EBM = lookup("EBM", [](TFrQuery& p) { ConfigureDepartmentPicker(p); });
-    EJSY = lookup("EJSY", {});
+    EDW = NewLookup("EDW", [](TFrQuery& p) { ConfigureUnitPicker(p); });
+    EBM = NewLookup("EBM", [](TFrQuery& p) { ConfigureDepartmentPicker(p); });
+    EJSY = NewLookup("EJSY", {});
     SetDriverLookup(*EJSY);
-    ECLYK = lookup("ECLYK", ConfigureFuelCardPicker);
+    ECLYK = NewLookup("ECLYK", ConfigureFuelCardPicker);
     // The card's code is the picker's last column.
     connect(ECLYK, &TLookupEdit::Picked, ECLYK, [this](TFrQuery& picker, int row) {
         ECLYK->setHelpKeyword(picker.ADOQuery1().text(row, u"YKCode").trimmed());
     });
-    EDWID = lookup("EDWID", [](TFrQuery& p) { ConfigureSellingUnitPicker(p); });
-    EGMDT = date("EGMDT");
-    ESPDT = date("ESPDT");
+    EDWID = NewLookup("EDWID", [](TFrQuery& p) { ConfigureSellingUnitPicker(p); });
+    EGMDT = NewDate("EGMDT");
+    ESPDT = NewDate("ESPDT");
     EGMJG = number("EGMJG", QStringLiteral("GMJG"));
     EGMLC = number("EGMLC", QStringLiteral("GMLC"));
     EBYJG = number("EBYJG", QStringLiteral("BYJG"));
@@ -139,13 +120,13 @@ TFrJCCarAdd::TFrJCCarAdd(QWidget* parent) : TBrowseEditDialog(VehicleDialogConfi
     ECLWX = number("ECLWX", QStringLiteral("CLWX"));
     ELCDQ = number("ELCDQ", QStringLiteral("LCDQ"));
     ELCYB = number("ELCYB", QStringLiteral("LCYB"));
-    ECJH = text("ECJH");
-    EFDJH = text("EFDJH");
-    ECLPL = text("ECLPL");
-    ETFCW = text("ETFCW");
-    ECZMC = text("ECZMC");
-    EWKCC = text("EWKCC");
-    ERemark = text("ERemark");
+    ECJH = NewText("ECJH");
+    EFDJH = NewText("EFDJH");
+    ECLPL = NewText("ECLPL");
+    ETFCW = NewText("ETFCW");
+    ECZMC = NewText("ECZMC");
+    EWKCC = NewText("EWKCC");
+    ERemark = NewText("ERemark");
     EGMJG->setToolTip(QStringLiteral("元"));
     ECLYH->setToolTip(QStringLiteral("升"));
     ECLZL->setToolTip(QStringLiteral("千克"));
