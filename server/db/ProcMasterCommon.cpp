@@ -57,6 +57,18 @@ ResultSet Refuse(const QString& key, const QString& message) {
     return StatusAnswer(QStringLiteral("-1"), key, message);
 }
 
+std::optional<ResultSet> RefuseIfInUse(Database& db, std::span<const KeyUse> uses,
+                                       const QString& code, const QString& message,
+                                       const QString& name) {
+    for (const KeyUse& use : uses) {
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C")
+                                .arg(QLatin1String(use.table), QLatin1String(use.column));
+        if (Exists(db, sql, {use.byName ? name : code}))
+            return Refuse(code, message.arg(QString::fromUtf16(use.what)));
+    }
+    return std::nullopt;
+}
+
 ResultSet Done(int mode, const QString& key) {
     switch (mode) {
     case 1:

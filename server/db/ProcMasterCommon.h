@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace fleet::db::master {
@@ -34,6 +35,23 @@ QString NewCode(Database& db, const QString& table, const QString& keyColumn);
 
 /// The refusal row: status -1 with the message.
 ResultSet Refuse(const QString& key, const QString& message);
+
+/// A place where records keep a row's key: a row still named there is not deleted. `what`
+/// names the records in the refusal.
+struct KeyUse {
+    const char* table;
+    const char* column;
+    const char16_t* what;
+    bool byName = false; // the column keeps the row's name (as imports write it), not its code
+};
+
+/// The refusal of deleting `code` while the first of `uses`, in order, still holds it
+/// (`name` for the uses by name): `message` with %1 replaced by its `what`. Nothing when no
+/// record names the row.
+std::optional<ResultSet> RefuseIfInUse(Database& db, std::span<const KeyUse> uses,
+                                       const QString& code, const QString& message,
+                                       const QString& name = {});
+
 /// The success row of mode 1, 2 or 3 with the usual message.
 ResultSet Done(int mode, const QString& key);
 

@@ -6,6 +6,7 @@
 #include "StatementRunner.h"
 
 #include <optional>
+#include <vector>
 
 namespace fleet::db {
 
@@ -24,50 +25,46 @@ QString U(const char16_t* text) {
 // are kept as the name the dialog showed (as the imports write them).
 struct CodeUse {
     const char* category;
-    const char* table;
-    const char* column;
-    bool byName;
-    const char16_t* what;
+    KeyUse use;
 };
 constexpr CodeUse kCodeUses[] = {
-    {"DW", "TCar", "GSBM", false, u"车辆档案"},
-    {"DW", "TJSY", "BMID", false, u"驾驶员档案"},
-    {"DW", "TZY", "BMID", false, u"职员档案"},
-    {"DW", "TURSel", "BMID", false, u"用户数据权限"},
-    {"DW", "TCLPC", "YCDW", false, u"派车单"},
-    {"BM", "TCar", "GSBM1", false, u"车辆档案"},
-    {"BM", "TJSY", "BMID1", false, u"驾驶员档案"},
-    {"BM", "TZY", "BMID1", false, u"职员档案"},
-    {"BM", "TURSel", "BMID1", false, u"用户数据权限"},
-    {"BM", "TCLPC", "YCBM", false, u"派车单"},
-    {"BM", "TCC", "YCBM", false, u"出车记录"},
-    {"CLLX", "TCarZL", "CLLX", false, u"车辆档案"},
-    {"PPXH", "TCarZL", "CLPP", false, u"车辆档案"},
-    {"CLYS", "TCarZL", "CLYS", false, u"车辆档案"},
-    {"RLLX", "TCarZL", "RYLX", false, u"车辆档案"},
-    {"RLLX", "TJY", "YLPZ", false, u"加油记录"},
-    {"CLZZ", "TCLZZ", "ZZLB", false, u"车辆证照"},
-    {"CLGF", "TCLGF", "FB", false, u"车辆规费"},
-    {"SJGF", "TGFRL", "FB", false, u"司机规费"},
-    {"WZXM", "TCLWZ", "WZXM", false, u"违章记录"},
-    {"PDDJ", "TCLWF", "PDDJ", false, u"二级维护记录"},
-    {"JZLB", "TJSYZL", "JZLB", true, u"驾驶员档案"},
-    {"JG", "TJSYZL", "JG", true, u"驾驶员档案"},
-    {"JG", "TZYZL", "JG", true, u"职员档案"},
-    {"ZJLX", "TZYZL", "ZJLX", true, u"职员档案"},
-    {"SYXZ", "TBXMX", "XZID", true, u"保险记录"},
+    {"DW", {"TCar", "GSBM", u"车辆档案"}},
+    {"DW", {"TJSY", "BMID", u"驾驶员档案"}},
+    {"DW", {"TZY", "BMID", u"职员档案"}},
+    {"DW", {"TURSel", "BMID", u"用户数据权限"}},
+    {"DW", {"TCLPC", "YCDW", u"派车单"}},
+    {"BM", {"TCar", "GSBM1", u"车辆档案"}},
+    {"BM", {"TJSY", "BMID1", u"驾驶员档案"}},
+    {"BM", {"TZY", "BMID1", u"职员档案"}},
+    {"BM", {"TURSel", "BMID1", u"用户数据权限"}},
+    {"BM", {"TCLPC", "YCBM", u"派车单"}},
+    {"BM", {"TCC", "YCBM", u"出车记录"}},
+    {"CLLX", {"TCarZL", "CLLX", u"车辆档案"}},
+    {"PPXH", {"TCarZL", "CLPP", u"车辆档案"}},
+    {"CLYS", {"TCarZL", "CLYS", u"车辆档案"}},
+    {"RLLX", {"TCarZL", "RYLX", u"车辆档案"}},
+    {"RLLX", {"TJY", "YLPZ", u"加油记录"}},
+    {"CLZZ", {"TCLZZ", "ZZLB", u"车辆证照"}},
+    {"CLGF", {"TCLGF", "FB", u"车辆规费"}},
+    {"SJGF", {"TGFRL", "FB", u"司机规费"}},
+    {"WZXM", {"TCLWZ", "WZXM", u"违章记录"}},
+    {"PDDJ", {"TCLWF", "PDDJ", u"二级维护记录"}},
+    {"JZLB", {"TJSYZL", "JZLB", u"驾驶员档案", true}},
+    {"JG", {"TJSYZL", "JG", u"驾驶员档案", true}},
+    {"JG", {"TZYZL", "JG", u"职员档案", true}},
+    {"ZJLX", {"TZYZL", "ZJLX", u"职员档案", true}},
+    {"SYXZ", {"TBXMX", "XZID", u"保险记录", true}},
 };
 
-/// Where the entry is still used, or nothing.
-std::optional<QString> CodeInUse(Database& db, const QString& category, const QString& code,
-                                 const QString& name) {
-    for (const CodeUse& use : kCodeUses) {
-        if (category.compare(QLatin1String(use.category), Qt::CaseInsensitive) != 0) continue;
-        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :A")
-                                .arg(QLatin1String(use.table), QLatin1String(use.column));
-        if (Exists(db, sql, {use.byName ? name : code})) return U(use.what);
-    }
-    return std::nullopt;
+/// The refusal of deleting an entry of `category` that records still name, or nothing.
+std::optional<ResultSet> RefuseIfCodeInUse(Database& db, const QString& category,
+                                           const QString& code, const QString& name) {
+    std::vector<KeyUse> uses;
+    for (const CodeUse& use : kCodeUses)
+        if (category.compare(QLatin1String(use.category), Qt::CaseInsensitive) == 0)
+            uses.push_back(use.use);
+    return RefuseIfInUse(db, uses, code, QStringLiteral("对不起，该字典项已在%1中使用，不能删除！"),
+                         name);
 }
 
 // prTCodeAdd :OPZT,:ZDCode,:LB,:ZDMC,:ZJM — 1 add, 2 edit, 3 delete. Names are unique
@@ -88,9 +85,9 @@ ResultSet PrTCodeAdd(ProcedureContext& c) {
     if (op == 3) {
         if (stored.isEmpty()) return Refuse(code, missing);
         const QString storedCategory = stored.value(0, 0).toString();
-        if (const auto where = CodeInUse(c.db, storedCategory, code, stored.value(0, 1).toString()))
-            return Refuse(code,
-                          QStringLiteral("对不起，该字典项已在%1中使用，不能删除！").arg(*where));
+        if (auto refused =
+                RefuseIfCodeInUse(c.db, storedCategory, code, stored.value(0, 1).toString()))
+            return *refused;
         if (storedCategory.compare(QStringLiteral("CLLX"), Qt::CaseInsensitive) == 0)
             Execute(c.db, QStringLiteral("DELETE FROM TDHImage WHERE CodeID = :A"), {code});
         Execute(c.db, QStringLiteral("DELETE FROM TCode WHERE ZDCode = :A"), {code});
@@ -183,12 +180,7 @@ ResultSet PrTGetComboxSel(ProcedureContext& c) {
 // ---- Business partners (TDW) ----
 
 /// Where records keep a partner's code, and what to call them when refusing a delete.
-struct PartnerUse {
-    const char* table;
-    const char* column;
-    const char16_t* what;
-};
-constexpr PartnerUse kPartnerUses[] = {
+constexpr KeyUse kPartnerUses[] = {
     {"TCarZL", "DWID", u"车辆档案（销售单位）"},
     {"TYKZL", "DW", u"油卡"},
     {"TJY", "DWID", u"加油记录"},
@@ -222,13 +214,9 @@ ResultSet PrTDWAdd(ProcedureContext& c) {
     if (op == 3) {
         if (!Exists(c.db, existsSql, {code}))
             return Refuse(code, QStringLiteral("对不起，该单位不存在或已被删除！"));
-        for (const PartnerUse& use : kPartnerUses) {
-            const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C")
-                                    .arg(QLatin1String(use.table), QLatin1String(use.column));
-            if (Exists(c.db, sql, {code}))
-                return Refuse(code, QStringLiteral("对不起，该单位已在%1中使用，不能删除！")
-                                        .arg(QString::fromUtf16(use.what)));
-        }
+        if (auto refused = RefuseIfInUse(c.db, kPartnerUses, code,
+                                         QStringLiteral("对不起，该单位已在%1中使用，不能删除！")))
+            return *refused;
         Execute(c.db, QStringLiteral("DELETE FROM TDW WHERE DWCode = :C"), {code});
         return Done(3, code);
     }

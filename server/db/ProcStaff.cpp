@@ -19,24 +19,6 @@ QString U(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
-/// Where records keep a person's code: a person named there is not deleted.
-struct PersonUse {
-    const char* table;
-    const char* column;
-    const char16_t* what;
-};
-
-/// The first use of `code` among `uses`, as its description.
-template <size_t N>
-std::optional<QString> FirstUse(Database& db, const PersonUse (&uses)[N], const QString& code) {
-    for (const PersonUse& use : uses) {
-        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C")
-                                .arg(QLatin1String(use.table), QLatin1String(use.column));
-        if (Exists(db, sql, {code})) return U(use.what);
-    }
-    return std::nullopt;
-}
-
 /// Unit and department arrive as names; both must be dictionary entries (or empty).
 std::optional<ResultSet> ResolveUnitAndDepartment(ProcedureContext& c, const QString& code,
                                                   QString& unit, QString& department) {
@@ -60,7 +42,8 @@ QVariant DateArg(const ProcedureContext& c, QStringView name) {
 
 // ---- Staff (TZY, TZYZL) ----
 
-constexpr PersonUse kStaffUses[] = {
+/// Where records keep a staff member's code.
+constexpr KeyUse kStaffUses[] = {
     {"TLogin", "ZYID", u"系统用户，请先删除其用户"},
     {"TFlow", "UserID", u"审批记录"},
     {"TCLSQ", "SQZDID", u"用车申请"},
@@ -77,8 +60,9 @@ ResultSet PrTZYAdd(ProcedureContext& c) {
     const QString missing = QStringLiteral("对不起，该职员不存在或已被删除！");
     if (op == 3) {
         if (!exists) return Refuse(code, missing);
-        if (const auto use = FirstUse(c.db, kStaffUses, code))
-            return Refuse(code, QStringLiteral("对不起，该职员已是%1，不能删除！").arg(*use));
+        if (auto refused = RefuseIfInUse(c.db, kStaffUses, code,
+                                         QStringLiteral("对不起，该职员已是%1，不能删除！")))
+            return *refused;
         Execute(c.db, QStringLiteral("DELETE FROM TZYZL WHERE ZYID = :C"), {code});
         Execute(c.db, QStringLiteral("DELETE FROM TZY WHERE ZYCode = :C"), {code});
         return Done(3, code);
@@ -159,7 +143,8 @@ ResultSet PrTZYSel(ProcedureContext& c) {
 
 // ---- Drivers (TJSY, TJSYZL, TJSYImage) ----
 
-constexpr PersonUse kDriverUses[] = {
+/// Where records keep a driver's code.
+constexpr KeyUse kDriverUses[] = {
     {"TCar", "SJID", u"车辆档案（驾驶员）"},
     {"TCLPC", "SJID", u"派车记录"},
     {"TCC", "SJID", u"出车记录"},
@@ -182,8 +167,9 @@ ResultSet PrTSJAdd(ProcedureContext& c) {
     const QString missing = QStringLiteral("对不起，该驾驶员不存在或已被删除！");
     if (op == 3) {
         if (!exists) return Refuse(code, missing);
-        if (const auto use = FirstUse(c.db, kDriverUses, code))
-            return Refuse(code, QStringLiteral("对不起，该驾驶员已有%1，不能删除！").arg(*use));
+        if (auto refused = RefuseIfInUse(c.db, kDriverUses, code,
+                                         QStringLiteral("对不起，该驾驶员已有%1，不能删除！")))
+            return *refused;
         for (const char* sql :
              {"DELETE FROM TJSYImage WHERE JSYID = :C", "DELETE FROM TJSYZL WHERE JSID = :C",
               "DELETE FROM TJSY WHERE JSCode = :C"})

@@ -20,12 +20,7 @@ QString U(const char16_t* text) {
 // ---- Vehicles (TCar, TCarZL, TCarImage) ----
 
 /// Where business records keep a vehicle's code: a vehicle named there is not deleted.
-struct VehicleUse {
-    const char* table;
-    const char* column;
-    const char16_t* what;
-};
-constexpr VehicleUse kVehicleUses[] = {
+constexpr KeyUse kVehicleUses[] = {
     {"TCLPC", "PCCL", u"派车记录"},     {"TCC", "CLID", u"出车记录"},
     {"TJY", "CLID", u"加油记录"},       {"TWX", "CLID", u"维修记录"},
     {"TCLBY", "CLID", u"保养记录"},     {"TCLWF", "CLid", u"二级维护记录"},
@@ -78,13 +73,9 @@ const std::vector<NameField>& VehicleNames() {
 ResultSet DeleteVehicle(Database& db, const QString& code) {
     if (!Exists(db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {code}))
         return Refuse(code, QStringLiteral("对不起，该车辆不存在或已被删除！"));
-    for (const VehicleUse& use : kVehicleUses) {
-        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C")
-                                .arg(QLatin1String(use.table), QLatin1String(use.column));
-        if (Exists(db, sql, {code}))
-            return Refuse(code,
-                          QStringLiteral("对不起，该车辆已有%1，不能删除！").arg(U(use.what)));
-    }
+    if (auto refused = RefuseIfInUse(db, kVehicleUses, code,
+                                     QStringLiteral("对不起，该车辆已有%1，不能删除！")))
+        return *refused;
     // Its picture and attachments go with it, in this transaction.
     Execute(db,
             QStringLiteral("DELETE FROM TFileImage WHERE FJID IN "

@@ -1,15 +1,18 @@
 #pragma once
 // Helpers of the client suites: the offscreen QApplication, a real fleetserver on a loopback
 // port with a fresh home folder, a fresh client home folder, a recorder that answers the
-// client's message boxes, and a script that acts on modal dialogs as they open.
+// client's message boxes, a script that acts on modal dialogs as they open, the sign-in,
+// and the fixtures of the suites that talk to a server.
 
 #include "ClientHome.h"
 #include "IniFile.h"
 #include "PasswordDigest.h"
 #include "UnDM.h"
 #include "UnSetData.h"
+#include "untMain.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -23,7 +26,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Readable QStrings in gtest's failure messages.
@@ -204,6 +209,104 @@ private:
     int idleTicks_ = 0;
 };
 
+/// Acts once on the next visible modal dialog of type T. For dialogs opened from inside a
+/// script step: the script's own timer does not fire again while its step runs.
+template <typename T> void OnNextModal(std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+/// With FLEET_SHOT_DIR set, a picture of the widget for looking at the screen.
+inline void Shot(QWidget* w, const char* name) {
+    const QString dir = qEnvironmentVariable("FLEET_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    if (!w->isVisible()) {
+        w->resize(w->size().expandedTo(QSize(1100, 480)));
+        w->show();
+    }
+    QCoreApplication::processEvents();
+    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+/// Operation 1 as `name` on the data module's connection; the status. A sign-in the server
+/// answers sets LoginUserID to the user it names; `message`, when given, receives the
+/// server's text.
+inline int SignIn(const std::string& name, const std::string& password = {},
+                  std::string* message = nullptr) {
+    Record login(TLoginRec);
+    login.setText("ZYName", name);
+    login.setText("Pass", PasswordDigest(password));
+    Record info(TClientInfoRec);
+    fleet::Variant list, ms;
+    RecordToVariant(login, list);
+    RecordToVariant(info, ms);
+    const int status = SetDataVar(1, list, ms);
+    if (message) *message = ms.toText();
+    Record answer(TLoginRec);
+    if (status != -1 && VariantToRecord(list, answer) == 0)
+        LoginUserID = QString::fromStdString(answer.text("UserID"));
+    return status;
+}
+
+/// Forgets the signed-in user and the business date a test left behind.
+inline void ClearSession() {
+    LoginUserID.clear();
+    LoginUserName.clear();
+    LoginManageLevel = 0;
+    BusinessDate = QDate();
+}
+
+/// Sends one record with its operation; the key the server answered.
+inline QString WriteRecord(int op, const Record& record) {
+    fleet::Variant data;
+    RecordToVariant(record, data);
+    QString msg;
+    EXPECT_NE(SetDataMsg(op, data, msg), -1) << msg.toStdString();
+    return QString::fromStdString(data.toText());
+}
+
+/// Runs a statement through operation 5 (rows the screens do not write themselves).
+inline void RunSql(const QString& sql) {
+    fleet::Variant data(sql.toStdString());
+    QString msg;
+    ASSERT_EQ(SetDataMsg(5, data, msg), 1) << sql.toStdString() << " " << msg.toStdString();
+}
+
+/// A dictionary entry of `category` through operation 10, with its mnemonic; its code.
+inline QString AddCode(const std::string& category, const QString& name,
+                       const std::string& mnemonic = {}) {
+    Record rec(TCodeRec);
+    rec.setInt("OPZT", 1);
+    rec.setText("ZDCode", NewTableId(QStringLiteral("TCode"), false).toStdString());
+    rec.setText("LB", category);
+    rec.setText("ZDMC", name.toStdString());
+    rec.setText("ZJM", mnemonic);
+    return WriteRecord(10, rec);
+}
+
+/// A vehicle with only its plate, through operation 13; its code.
+inline QString AddVehicle(const QString& plate) {
+    Record rec(TCarRec);
+    rec.setInt("OPZT", 1);
+    rec.setText("CLCode", NewTableId(QStringLiteral("TCar"), false).toStdString());
+    rec.setText("CLPH", plate.toStdString());
+    rec.setInt("ZT", 1);
+    return WriteRecord(13, rec);
+}
+
+/// The text of `column` in the row a list screen stands on.
+template <typename Screen> QString CurrentText(Screen& screen, QStringView column) {
+    return screen.ADOQuery1().text(screen.cxGrid1->currentSourceRow(), column);
+}
+
 /// Suites that talk to a server: a fresh server, client home and data module per test.
 class ServerTest : public ::testing::Test {
 protected:
@@ -215,29 +318,65 @@ protected:
     }
     void TearDown() override {
         dm.reset();
-        LoginUserID.clear();
-        LoginUserName.clear();
-        LoginManageLevel = 0;
-        BusinessDate = QDate();
+        ClearSession();
     }
     /// Operation 1 for the administrator of a fresh server (empty password); the status.
-    int signInAdmin(const std::string& password = {}) {
-        Record login(TLoginRec);
-        login.setText("ZYName", "admin");
-        login.setText("Pass", PasswordDigest(password));
-        Record info(TClientInfoRec);
-        fleet::Variant list, ms;
-        RecordToVariant(login, list);
-        RecordToVariant(info, ms);
-        const int status = SetDataVar(1, list, ms);
-        Record answer(TLoginRec);
-        if (status != -1 && VariantToRecord(list, answer) == 0)
-            LoginUserID = QString::fromStdString(answer.text("UserID"));
-        return status;
-    }
+    int signInAdmin(const std::string& password = {}) { return SignIn("admin", password); }
 
     Server server;
     ClientHomeDir home;
+    std::unique_ptr<TDM> dm;
+};
+
+/// Screen suites on a fresh server per test: signed in as the administrator on the
+/// business day 2024-02-10 with the default system parameters; message boxes recorded.
+class AdminTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        ASSERT_EQ(signInAdmin(), 1);
+        BusinessDate = QDate(2024, 2, 10);
+        SysParams = {};
+    }
+    void TearDown() override {
+        SysParams = {};
+        ServerTest::TearDown();
+    }
+
+    Messages messages;
+};
+
+/// Screen suites sharing one server, started once for the suite; a fresh client home,
+/// connection and administrator ("admin") sign-in per test, on the business day 2024-02-10
+/// with the default system parameters; message boxes recorded.
+class SharedServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureApp();
+        server_ = new Server;
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
+        dm = std::make_unique<TDM>();
+        dm->Connect(QStringLiteral("127.0.0.1"), server_->port());
+        ASSERT_EQ(SignIn("admin"), 1);
+        LoginUserName = QStringLiteral("admin");
+        BusinessDate = QDate(2024, 2, 10);
+        SysParams = {};
+    }
+    void TearDown() override {
+        dm.reset();
+        ClearSession();
+        SysParams = {};
+    }
+
+    static inline Server* server_ = nullptr;
+    ClientHomeDir home;
+    Messages messages;
     std::unique_ptr<TDM> dm;
 };
 

@@ -27,18 +27,11 @@ using namespace fleet::client::test;
 
 namespace {
 
-class FrCodeTest : public ServerTest {
+class FrCodeTest : public AdminTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        ASSERT_EQ(signInAdmin(), 1);
-        BusinessDate = QDate(2024, 2, 10);
-        SysParams = {};
+        AdminTest::SetUp();
         RegisterBasicScreens();
-    }
-    void TearDown() override {
-        SysParams = {};
-        ServerTest::TearDown();
     }
 
     /// The entries of a category as the server keeps them: name -> (LB, ZJM).
@@ -52,11 +45,6 @@ protected:
             entries.insert(rows.text(r, 0), {rows.text(r, 1), rows.text(r, 2)});
         return entries;
     }
-    static QString Current(TFrCode& screen, QStringView column) {
-        return screen.ADOQuery1().text(screen.cxGrid1->currentSourceRow(), column);
-    }
-
-    Messages messages;
 };
 
 TEST_F(FrCodeTest, TreeHoldsTheFixedCategoriesInOrderWithTheirCodes) {
@@ -100,10 +88,10 @@ TEST_F(FrCodeTest, BrandEntryIsAddedEditedAndDeletedUnderPPXH) {
         screen.SbAdd->click();
     }
     EXPECT_EQ(messages.last(), QStringLiteral("保存成功！"));
-    EXPECT_EQ(Current(screen, u"ZDMC"), QStringLiteral("东风天龙"));
-    EXPECT_EQ(Current(screen, u"LB"), QStringLiteral("PPXH"));
-    EXPECT_EQ(Current(screen, u"ZJM"), QStringLiteral("DFTL"));
-    const QString code = Current(screen, u"ZDCode");
+    EXPECT_EQ(CurrentText(screen, u"ZDMC"), QStringLiteral("东风天龙"));
+    EXPECT_EQ(CurrentText(screen, u"LB"), QStringLiteral("PPXH"));
+    EXPECT_EQ(CurrentText(screen, u"ZJM"), QStringLiteral("DFTL"));
+    const QString code = CurrentText(screen, u"ZDCode");
 
     // Another category does not list it.
     ASSERT_TRUE(screen.SelectCategory(QStringLiteral("车辆类型")));
@@ -126,7 +114,7 @@ TEST_F(FrCodeTest, BrandEntryIsAddedEditedAndDeletedUnderPPXH) {
         screen.SbEdit->click();
     }
     EXPECT_EQ(messages.last(), QStringLiteral("修改成功！"));
-    EXPECT_EQ(Current(screen, u"ZDCode"), code);
+    EXPECT_EQ(CurrentText(screen, u"ZDCode"), code);
     EXPECT_EQ(Entries(QStringLiteral("PPXH")).value(QStringLiteral("东风天锦")),
               qMakePair(QStringLiteral("PPXH"), QStringLiteral("DFTJ")));
 

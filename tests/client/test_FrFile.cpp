@@ -26,58 +26,12 @@ using namespace fleet::client::test;
 
 namespace {
 
-/// Acts once on the next visible modal dialog of type T. For dialogs opened from inside a
-/// script step: the script's own timer does not fire again while its step runs.
-template <typename T> void OnNextModal(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
-
-/// With FLEET_SHOT_DIR set, a picture of the widget for looking at the screen.
-void Shot(QWidget* w, const char* name) {
-    const QString dir = qEnvironmentVariable("FLEET_SHOT_DIR");
-    if (dir.isEmpty()) return;
-    if (!w->isVisible()) {
-        w->resize(w->size().expandedTo(QSize(1100, 480)));
-        w->show();
-    }
-    QCoreApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-class FrFileTest : public ::testing::Test {
+/// One server for the suite; a fresh client home, connection and sign-in per test, with the
+/// desktop's file opener recorded.
+class FrFileTest : public SharedServerTest {
 protected:
-    static void SetUpTestSuite() {
-        EnsureApp();
-        server_ = new Server;
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
-        dm = std::make_unique<TDM>();
-        dm->Connect(QStringLiteral("127.0.0.1"), server_->port());
-        Record login(TLoginRec);
-        login.setText("ZYName", "admin");
-        login.setText("Pass", PasswordDigest(""));
-        Record info(TClientInfoRec);
-        Variant list, ms;
-        RecordToVariant(login, list);
-        RecordToVariant(info, ms);
-        ASSERT_EQ(SetDataVar(1, list, ms), 1);
-        LoginUserID = QStringLiteral("1000");
-        LoginUserName = QStringLiteral("admin");
-        BusinessDate = QDate(2024, 2, 10);
+        SharedServerTest::SetUp();
         previousOpener_ = SetDesktopOpener([this](const QString& path) {
             opened.append(path);
             return true;
@@ -85,24 +39,9 @@ protected:
     }
     void TearDown() override {
         SetDesktopOpener(previousOpener_);
-        dm.reset();
-        LoginUserID.clear();
-        LoginUserName.clear();
-        BusinessDate = QDate();
+        SharedServerTest::TearDown();
     }
 
-    static QString AddVehicle(const QString& plate) {
-        Record rec(TCarRec);
-        rec.setInt("OPZT", 1);
-        rec.setText("CLCode", NewTableId(QStringLiteral("TCar"), false).toStdString());
-        rec.setText("CLPH", plate.toStdString());
-        rec.setInt("ZT", 1);
-        Variant data;
-        RecordToVariant(rec, data);
-        QString msg;
-        EXPECT_NE(SetDataMsg(13, data, msg), -1) << msg.toStdString();
-        return QString::fromStdString(data.toText());
-    }
     /// Every byte value, twice, with zeros in between: what a text round trip would spoil.
     static QByteArray BinaryContent() {
         QByteArray bytes;
@@ -125,15 +64,9 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static Server* server_;
-    ClientHomeDir home;
-    Messages messages;
-    std::unique_ptr<TDM> dm;
     QStringList opened;
     DesktopOpener previousOpener_;
 };
-
-Server* FrFileTest::server_ = nullptr;
 
 TEST_F(FrFileTest, BinaryFileRoundTripThroughAVehiclesAttachments) {
     const QString vehicle = AddVehicle(QStringLiteral("京E00005"));

@@ -34,64 +34,21 @@ using namespace fleet::client::test;
 
 namespace {
 
-/// Acts once on the next visible modal dialog of type T. For dialogs opened from inside a
-/// script step: the script's own timer does not fire again while its step runs.
-template <typename T> void OnNextModal(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
-
-/// With FLEET_SHOT_DIR set, a picture of the widget for looking at the screen.
-void Shot(QWidget* w, const char* name) {
-    const QString dir = qEnvironmentVariable("FLEET_SHOT_DIR");
-    if (dir.isEmpty()) return;
-    if (!w->isVisible()) {
-        w->resize(w->size().expandedTo(QSize(1100, 480)));
-        w->show();
-    }
-    QCoreApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 /// One server for the suite; a fresh client home, connection and sign-in per test.
-class FrJCCarTest : public ::testing::Test {
+class FrJCCarTest : public SharedServerTest {
 protected:
     static void SetUpTestSuite() {
-        EnsureApp();
         // The delivered templates are copied into each fresh client home.
         qputenv("FLEETCLIENT_REPORTS", FLEET_SOURCE_DIR "/packaging/report");
-        server_ = new Server;
+        SharedServerTest::SetUpTestSuite();
         RegisterVehicleScreens();
     }
     static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
+        SharedServerTest::TearDownTestSuite();
         qunsetenv("FLEETCLIENT_REPORTS");
     }
     void SetUp() override {
-        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
-        dm = std::make_unique<TDM>();
-        dm->Connect(QStringLiteral("127.0.0.1"), server_->port());
-        Record login(TLoginRec);
-        login.setText("ZYName", "admin");
-        login.setText("Pass", PasswordDigest(""));
-        Record info(TClientInfoRec);
-        Variant list, ms;
-        RecordToVariant(login, list);
-        RecordToVariant(info, ms);
-        ASSERT_EQ(SetDataVar(1, list, ms), 1);
-        LoginUserID = QStringLiteral("1000");
-        LoginUserName = QStringLiteral("admin");
-        BusinessDate = QDate(2024, 2, 10);
-        SysParams = {};
+        SharedServerTest::SetUp();
         // Every lookup here has one match: a picker shown for choosing is a fault.
         TLookupEdit::SetPickerShow([](TFrQuery& picker) {
             ADD_FAILURE() << "picker shown: " << picker.LastSql().toStdString();
@@ -100,52 +57,14 @@ protected:
     }
     void TearDown() override {
         TLookupEdit::SetPickerShow({});
-        dm.reset();
-        LoginUserID.clear();
-        LoginUserName.clear();
-        BusinessDate = QDate();
-        SysParams = {};
+        SharedServerTest::TearDown();
     }
 
-    /// A dictionary entry through operation 10.
-    static void AddCode(const char* category, const QString& name) {
-        Record rec(TCodeRec);
-        rec.setInt("OPZT", 1);
-        rec.setText("ZDCode", NewTableId(QStringLiteral("TCode"), false).toStdString());
-        rec.setText("LB", category);
-        rec.setText("ZDMC", name.toStdString());
-        Variant data;
-        RecordToVariant(rec, data);
-        QString msg;
-        ASSERT_NE(SetDataMsg(10, data, msg), -1) << msg.toStdString();
-    }
-    /// A statement run through operation 5 (rows the screens do not write themselves).
-    static void Execute(const QString& sql) {
-        Variant data(sql.toStdString());
-        QString msg;
-        ASSERT_EQ(SetDataMsg(5, data, msg), 1) << msg.toStdString();
-    }
-    /// A vehicle with only its plate, through operation 13; its code.
-    static QString AddVehicle(const QString& plate) {
-        Record rec(TCarRec);
-        rec.setInt("OPZT", 1);
-        rec.setText("CLCode", NewTableId(QStringLiteral("TCar"), false).toStdString());
-        rec.setText("CLPH", plate.toStdString());
-        rec.setInt("ZT", 1);
-        Variant data;
-        RecordToVariant(rec, data);
-        QString msg;
-        EXPECT_NE(SetDataMsg(13, data, msg), -1) << msg.toStdString();
-        return QString::fromStdString(data.toText());
-    }
     /// The first row of a select.
     static QVariant Scalar(const QString& sql) {
         ClientDataset data;
         DM->QueryData(sql, data);
         return data.rowCount() > 0 ? data.value(0, 0) : QVariant();
-    }
-    static QString CurrentText(TFrJCCar& screen, QStringView column) {
-        return screen.ADOQuery1().text(screen.cxGrid1->currentSourceRow(), column);
     }
     /// Types a name into a lookup and presses Enter: a single match is taken at once.
     static void Pick(TLookupEdit* edit, const QString& name) {
@@ -162,14 +81,7 @@ protected:
         EXPECT_TRUE(image.save(path));
         return path;
     }
-
-    static Server* server_;
-    ClientHomeDir home;
-    Messages messages;
-    std::unique_ptr<TDM> dm;
 };
-
-Server* FrJCCarTest::server_ = nullptr;
 
 TEST_F(FrJCCarTest, AddsAVehicleWithItsLookupsAndPicture) {
     AddCode("PPXH", QStringLiteral("奥迪A6"));
@@ -353,9 +265,9 @@ TEST_F(FrJCCarTest, DeleteOfAVehicleWithACertificateIsRefusedWithTheServersReaso
     AddCode("CLZZ", QStringLiteral("行驶证"));
     const QString type =
         Scalar(QStringLiteral("select ZDCode from dbo.TCode where ZDMC='行驶证'")).toString();
-    Execute(QStringLiteral("insert into dbo.TCLZZ(ZZCode,CLID,ZZLB,XCDT,JFFS) "
-                           "values('ZZ-1','%1','%2','2025-06-01',1)")
-                .arg(code, type));
+    RunSql(QStringLiteral("insert into dbo.TCLZZ(ZZCode,CLID,ZZLB,XCDT,JFFS) "
+                          "values('ZZ-1','%1','%2','2025-06-01',1)")
+               .arg(code, type));
 
     TFrJCCar screen;
     ASSERT_TRUE(screen.RefreshList({}, code));
@@ -384,7 +296,7 @@ TEST_F(FrJCCarTest, DeleteOfAVehicleWithACertificateIsRefusedWithTheServersReaso
     EXPECT_EQ(messages.last(), QStringLiteral("对不起，该车辆已有证照记录，不能删除！"));
     EXPECT_GE(screen.ADOQuery1().locate(u"编号", code), 0);
 
-    Execute(QStringLiteral("delete from dbo.TCLZZ where ZZCode='ZZ-1'"));
+    RunSql(QStringLiteral("delete from dbo.TCLZZ where ZZCode='ZZ-1'"));
     messages.shown.clear();
     screen.Sbdelete->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("您确定要删除车牌号:\"京C00003\"吗?")});

@@ -31,40 +31,11 @@ using namespace fleet::client::test;
 namespace {
 
 /// One server for the suite; a fresh client home, connection and sign-in per test.
-class FrJCDWTest : public ::testing::Test {
+class FrJCDWTest : public SharedServerTest {
 protected:
     static void SetUpTestSuite() {
-        EnsureApp();
-        server_ = new Server;
+        SharedServerTest::SetUpTestSuite();
         RegisterModuleScreens();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
-        dm = std::make_unique<TDM>();
-        dm->Connect(QStringLiteral("127.0.0.1"), server_->port());
-        Record login(TLoginRec);
-        login.setText("ZYName", "admin");
-        login.setText("Pass", PasswordDigest(""));
-        Record info(TClientInfoRec);
-        Variant list, ms;
-        RecordToVariant(login, list);
-        RecordToVariant(info, ms);
-        ASSERT_EQ(SetDataVar(1, list, ms), 1);
-        LoginUserID = QStringLiteral("1000");
-        LoginUserName = QStringLiteral("admin");
-        BusinessDate = QDate(2024, 2, 10);
-        SysParams = {};
-    }
-    void TearDown() override {
-        dm.reset();
-        LoginUserID.clear();
-        LoginUserName.clear();
-        BusinessDate = QDate();
-        SysParams = {};
     }
 
     /// Adds a partner through the screen's dialog; the code the list then stands on.
@@ -79,23 +50,13 @@ protected:
         screen.SbAdd->click();
         return CurrentText(screen, u"编号");
     }
-    static QString CurrentText(TFrJCDW& screen, QStringView column) {
-        return screen.ADOQuery1().text(screen.cxGrid1->currentSourceRow(), column);
-    }
     static int RowsNamed(TFrJCDW& screen, const QString& name) {
         int n = 0;
         for (int r = 0; r < screen.ADOQuery1().rowCount(); ++r)
             if (screen.ADOQuery1().text(r, u"单位名称") == name) ++n;
         return n;
     }
-
-    static Server* server_;
-    ClientHomeDir home;
-    Messages messages;
-    std::unique_ptr<TDM> dm;
 };
-
-Server* FrJCDWTest::server_ = nullptr;
 
 TEST_F(FrJCDWTest, AddEditAndDeleteAPartner) {
     TFrJCDW screen;

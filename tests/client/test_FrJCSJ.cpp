@@ -26,63 +26,8 @@ using namespace fleet::client::test;
 
 namespace {
 
-/// With FLEET_SHOT_DIR set, a picture of the widget for looking at the screen.
-void Shot(QWidget* w, const char* name) {
-    const QString dir = qEnvironmentVariable("FLEET_SHOT_DIR");
-    if (dir.isEmpty()) return;
-    if (!w->isVisible()) {
-        w->resize(w->size().expandedTo(QSize(1100, 480)));
-        w->show();
-    }
-    QCoreApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-class FrJCSJTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        EnsureApp();
-        server_ = new Server;
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
-        dm = std::make_unique<TDM>();
-        dm->Connect(QStringLiteral("127.0.0.1"), server_->port());
-        Record login(TLoginRec);
-        login.setText("ZYName", "admin");
-        login.setText("Pass", PasswordDigest(""));
-        Record info(TClientInfoRec);
-        Variant list, ms;
-        RecordToVariant(login, list);
-        RecordToVariant(info, ms);
-        ASSERT_EQ(SetDataVar(1, list, ms), 1);
-        LoginUserID = QStringLiteral("1000");
-        LoginUserName = QStringLiteral("admin");
-        BusinessDate = QDate(2024, 2, 10);
-        SysParams = {};
-    }
-    void TearDown() override {
-        dm.reset();
-        LoginUserID.clear();
-        LoginUserName.clear();
-        BusinessDate = QDate();
-        SysParams = {};
-    }
-    static QString CurrentText(TFrJCSJ& screen, QStringView column) {
-        return screen.ADOQuery1().text(screen.cxGrid1->currentSourceRow(), column);
-    }
-
-    static Server* server_;
-    ClientHomeDir home;
-    Messages messages;
-    std::unique_ptr<TDM> dm;
-};
-
-Server* FrJCSJTest::server_ = nullptr;
+/// One server for the suite; a fresh client home, connection and sign-in per test.
+class FrJCSJTest : public SharedServerTest {};
 
 TEST_F(FrJCSJTest, DriverWithEmptyDatesIsSentWithDayZero) {
     // 2100 two-byte characters: more than the 3999 bytes the record keeps.

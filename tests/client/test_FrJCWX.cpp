@@ -25,18 +25,11 @@ using namespace fleet::client::test;
 
 namespace {
 
-class FrJCWXTest : public ServerTest {
+class FrJCWXTest : public AdminTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        ASSERT_EQ(signInAdmin(), 1);
-        BusinessDate = QDate(2024, 2, 10);
-        SysParams = {};
+        AdminTest::SetUp();
         RegisterBasicScreens();
-    }
-    void TearDown() override {
-        SysParams = {};
-        ServerTest::TearDown();
     }
 
     /// Adds a category (no `category`) or an item under the category of that name; the
@@ -64,8 +57,6 @@ protected:
     static int RowOf(TFrJCWX& screen, const QString& name) {
         return screen.ADOQuery1().locate(u"维修项目", name);
     }
-
-    Messages messages;
 };
 
 TEST_F(FrJCWXTest, KindDecidesLabelCategoryAndChecks) {

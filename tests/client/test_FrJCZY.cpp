@@ -28,48 +28,26 @@ using namespace fleet::client::test;
 
 namespace {
 
-class StaffTest : public ServerTest {
+class StaffTest : public AdminTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        ASSERT_EQ(signInAdmin(), 1);
-        BusinessDate = QDate(2024, 2, 10);
-        SysParams = {};
+        AdminTest::SetUp();
         RegisterBasicScreens();
     }
     void TearDown() override {
         TLookupEdit::SetPickerShow({});
-        SysParams = {};
-        ServerTest::TearDown();
+        AdminTest::TearDown();
     }
 
-    /// Sends one record with its operation; the key the server answered.
-    static QString Write(int op, const Record& record) {
-        Variant data;
-        RecordToVariant(record, data);
-        QString msg;
-        EXPECT_NE(SetDataMsg(op, data, msg), -1) << msg.toStdString();
-        return QString::fromStdString(data.toText());
-    }
+    /// A dictionary entry with the mnemonic its name gives; its code.
     static QString AddCode(const char* category, const QString& name) {
-        Record r(TCodeRec);
-        r.setInt("OPZT", 1);
-        r.setText("ZDCode", NewTableId(QStringLiteral("TCode"), false).toStdString());
-        r.setText("LB", category);
-        r.setText("ZDMC", name.toStdString());
-        r.setText("ZJM", MnemonicCode(name.toStdString()));
-        return Write(10, r);
+        return fleet::client::test::AddCode(category, name, MnemonicCode(name.toStdString()));
     }
     /// Types into a lookup field and presses Enter, as a user who knows the name.
     static void Lookup(TLookupEdit* edit, const QString& typed) {
         edit->setText(typed);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    template <typename Screen> static QString Current(Screen& screen, QStringView column) {
-        return screen.ADOQuery1().text(screen.cxGrid1->currentSourceRow(), column);
-    }
-
-    Messages messages;
 };
 
 TEST_F(StaffTest, StaffMemberIsAddedWithLookupsAndReadBack) {
@@ -119,7 +97,7 @@ TEST_F(StaffTest, StaffMemberIsAddedWithLookupsAndReadBack) {
         screen.SbAdd->click();
     }
     EXPECT_EQ(messages.last(), QStringLiteral("保存成功！"));
-    const QString id = Current(screen, u"编号");
+    const QString id = CurrentText(screen, u"编号");
     const struct {
         const char16_t* column;
         QString value;
@@ -138,7 +116,7 @@ TEST_F(StaffTest, StaffMemberIsAddedWithLookupsAndReadBack) {
         {u"联系手机", QStringLiteral("13900000000")},
     };
     for (const auto& c : listed)
-        EXPECT_EQ(Current(screen, QStringView(c.column)), c.value)
+        EXPECT_EQ(CurrentText(screen, QStringView(c.column)), c.value)
             << QString::fromUtf16(c.column).toStdString();
 
     {
@@ -160,9 +138,9 @@ TEST_F(StaffTest, StaffMemberIsAddedWithLookupsAndReadBack) {
         screen.SbEdit->click();
     }
     EXPECT_EQ(messages.last(), QStringLiteral("修改成功！"));
-    EXPECT_EQ(Current(screen, u"编号"), id);
-    EXPECT_EQ(Current(screen, u"单位"), QStringLiteral("分公司"));
-    EXPECT_EQ(Current(screen, u"系统用户"), QStringLiteral("否"));
+    EXPECT_EQ(CurrentText(screen, u"编号"), id);
+    EXPECT_EQ(CurrentText(screen, u"单位"), QStringLiteral("分公司"));
+    EXPECT_EQ(CurrentText(screen, u"系统用户"), QStringLiteral("否"));
 
     messages.questionAnswer = QMessageBox::Yes;
     screen.Sbdelete->click();
@@ -246,14 +224,14 @@ TEST_F(StaffTest, LicenceInspectionIsAddedInItsPeriodAndDeleted) {
     driver.setText("JSMC", "张师傅");
     driver.setInt("Sex", 1);
     driver.setInt("ZT", 1);
-    const QString driverCode = Write(12, driver);
+    const QString driverCode = WriteRecord(12, driver);
     Record office(TDWRec);
     office.setInt("OPZT", 1);
     office.setText("DWCode", NewTableId(QStringLiteral("TDW"), false).toStdString());
     office.setText("DWMC", "市车管所");
     office.setText("DWLB", "5");
     office.setText("ZT", "1");
-    Write(16, office);
+    WriteRecord(16, office);
 
     TFrJZNJ screen;
     EXPECT_EQ(screen.EBedt->text(), QStringLiteral("2024-02-01"));
@@ -295,7 +273,7 @@ TEST_F(StaffTest, LicenceInspectionIsAddedInItsPeriodAndDeleted) {
         {u"备注", QStringLiteral("换证")},
     };
     for (const auto& c : listed)
-        EXPECT_EQ(Current(screen, QStringView(c.column)), c.value)
+        EXPECT_EQ(CurrentText(screen, QStringView(c.column)), c.value)
             << QString::fromUtf16(c.column).toStdString();
 
     // Outside the period it is not listed.

@@ -64,39 +64,19 @@ protected:
     }
     /// A dictionary entry through operation 10; its code.
     QString addCode(const QString& category, const QString& name) {
-        Record rec(TCodeRec);
-        rec.setInt("OPZT", 1);
-        rec.setText("ZDCode", NewTableId(QStringLiteral("TCode"), false).toStdString());
-        rec.setText("LB", category.toStdString());
-        rec.setText("ZDMC", name.toStdString());
-        rec.setText("ZJM", DictionaryCategoryCode(name).toStdString());
-        Variant data;
-        RecordToVariant(rec, data);
-        QString msg;
-        EXPECT_NE(SetDataMsg(10, data, msg), -1) << msg.toStdString();
-        return QString::fromStdString(data.toText());
+        return AddCode(category.toStdString(), name, DictionaryCategoryCode(name).toStdString());
     }
     /// Makes a user "张三" (empty password, no authority) and signs in as that user on a
     /// new connection.
     void signInPlainUser() {
-        Variant batch(std::string("insert into TZY (ZYCode, ZYName, BMID, BMID1, ZT) values "
+        ASSERT_NO_FATAL_FAILURE(
+            RunSql(QStringLiteral("insert into TZY (ZYCode, ZYName, BMID, BMID1, ZT) values "
                                   "('2001','张三','','',1) insert into TLogin (ZYID, Pass, BZ, ZT) "
-                                  "values ('2001','") +
-                      PasswordDigest("") + "','3',1)");
-        QString msg;
-        ASSERT_EQ(SetDataMsg(5, batch, msg), 1) << msg.toStdString();
+                                  "values ('2001','%1','3',1)")
+                       .arg(QString::fromStdString(PasswordDigest("")))));
         dm->Connect(QStringLiteral("127.0.0.1"), server.port());
-        Record login(TLoginRec);
-        login.setText("ZYName", "张三");
-        login.setText("Pass", PasswordDigest(""));
-        Record info(TClientInfoRec);
-        Variant list, ms;
-        RecordToVariant(login, list);
-        RecordToVariant(info, ms);
-        ASSERT_EQ(SetDataVar(1, list, ms), 1) << ms.toText();
-        Record answer(TLoginRec);
-        ASSERT_EQ(VariantToRecord(list, answer), 0);
-        LoginUserID = QString::fromStdString(answer.text("UserID"));
+        std::string message;
+        ASSERT_EQ(SignIn("张三", "", &message), 1) << message;
         ASSERT_EQ(LoginUserID, QStringLiteral("2001"));
     }
     static QStringList names(TFrQuery& picker) {

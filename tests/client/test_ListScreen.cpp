@@ -384,6 +384,36 @@ TEST_F(ListScreenTest, ButtonsFollowTheConfig) {
     EXPECT_TRUE(bare.PopupMenu1->isEmpty());
 }
 
+TEST_F(ListScreenTest, EveryButtonFitsThePageOfAStandardWindow) {
+    // The widest screens: a period, add, edit, delete and three more actions. 1120 pixels is
+    // what a page gets of a 1280 pixel main window beside its navigation panel.
+    ListScreenConfig widest = PlainConfig(QStringLiteral("FrWide"), ListArgs::KeywordUserPeriod);
+    widest.dialog = [](QWidget*) -> TEditDialog* { return nullptr; };
+    widest.remove.kind = ListDelete::Generic;
+    for (const char* name : {"SbSee", "SbFile", "SbMore"})
+        widest.actions.append({QString::fromLatin1(name), QStringLiteral("附件[F9]")});
+    for (const bool period : {true, false}) {
+        if (!period) widest.args = ListArgs::KeywordUser;
+        TListScreen screen(widest);
+        screen.resize(1120, 500);
+        screen.show();
+        ASSERT_TRUE(Eventually([&] { return screen.isVisible(); }));
+        QCoreApplication::processEvents();
+        QList<QToolButton*> buttons{
+            screen.SbQuery, screen.Sbrefresh, screen.SbAdd,   screen.SbEdit, screen.Sbdelete,
+            screen.SbPrior, screen.SbNext,    screen.SbPrint, screen.SbHelp, screen.SbClose};
+        for (const ListAction& action : widest.actions)
+            buttons.append(screen.ActionButton(action.objectName));
+        for (QToolButton* b : buttons) {
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+        }
+        auto* overflow = screen.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(overflow, nullptr);
+        EXPECT_FALSE(overflow->isVisible()) << "the tool bar overflows";
+    }
+}
+
 // ---- the edit dialog kit ------------------------------------------------------------------
 
 constexpr FieldDef kTestFields[] = {
@@ -489,6 +519,9 @@ TEST_F(ListScreenTest, DialogIsFilledFromTheRowByColumn) {
         EXPECT_EQ(dialog.EUnit->text(), QStringLiteral("总部"));
         EXPECT_EQ(dialog.EUnit->HelpKeyword(), QStringLiteral("DW01"));
         EXPECT_EQ(dialog.EMemo->toPlainText(), QStringLiteral("note"));
+        // Long names are shown from their start.
+        EXPECT_EQ(dialog.EMC->cursorPosition(), 0);
+        EXPECT_EQ(dialog.EUnit->cursorPosition(), 0);
     }
 }
 
@@ -555,6 +588,15 @@ TEST_F(ListScreenTest, PrepareEditorsEmptiesEditsAndColoursReadOnlyOnes) {
     EXPECT_EQ(dialog.EMemo->toPlainText(), QString());
     EXPECT_EQ(dialog.EKind->value(), QStringLiteral("1")); // combos keep their choice
     EXPECT_EQ(dialog.EID->palette().color(QPalette::Base), standard.color(QPalette::ToolTipBase));
+
+    // A memo paints through its viewport, also when it turns read-only once shown.
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (const bool readOnly : {true, false}) {
+        dialog.EMemo->setReadOnly(readOnly);
+        EXPECT_EQ(dialog.EMemo->viewport()->palette().color(QPalette::Base),
+                  standard.color(readOnly ? QPalette::Button : QPalette::Base));
+    }
 }
 
 TEST_F(ListScreenTest, CheckDataAppliesTheCommonRulesInOrder) {

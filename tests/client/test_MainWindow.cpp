@@ -116,36 +116,20 @@ protected:
         ServerTest::TearDown();
     }
 
-    /// Runs a statement through operation 5 as the administrator.
-    void exec(const QString& sql) {
-        Variant data(sql.toStdString());
-        QString msg;
-        ASSERT_EQ(SetDataMsg(5, data, msg), 1) << sql.toStdString() << " " << msg.toStdString();
-    }
-
     /// Adds the login "clerk" (empty password) holding `codes`, then signs in as it on a
     /// new connection.
     void signInClerk(const QStringList& codes) {
-        exec(QStringLiteral("INSERT INTO TZY (ZYCode, ZYBH, ZYName, PYJM, ZT, OPUser) "
-                            "VALUES ('2001', '2001', 'clerk', 'CLERK', 1, 1)"));
-        exec(QStringLiteral("INSERT INTO TLogin (ZYID, Pass, BZ, ZT) VALUES ('2001', '%1', '3', 1)")
-                 .arg(QString::fromStdString(PasswordDigest(""))));
+        RunSql(QStringLiteral("INSERT INTO TZY (ZYCode, ZYBH, ZYName, PYJM, ZT, OPUser) "
+                              "VALUES ('2001', '2001', 'clerk', 'CLERK', 1, 1)"));
+        RunSql(
+            QStringLiteral("INSERT INTO TLogin (ZYID, Pass, BZ, ZT) VALUES ('2001', '%1', '3', 1)")
+                .arg(QString::fromStdString(PasswordDigest(""))));
         for (const QString& code : codes)
-            exec(QStringLiteral("INSERT INTO TURQX (URCode, QXID, TreeState, ZT) "
-                                "VALUES ('2001', '%1', 2, 1)")
-                     .arg(code));
+            RunSql(QStringLiteral("INSERT INTO TURQX (URCode, QXID, TreeState, ZT) "
+                                  "VALUES ('2001', '%1', 2, 1)")
+                       .arg(code));
         dm->Connect(QStringLiteral("127.0.0.1"), server.port());
-        Record login(TLoginRec);
-        login.setText("ZYName", "clerk");
-        login.setText("Pass", PasswordDigest(""));
-        Record info(TClientInfoRec);
-        Variant list, ms;
-        RecordToVariant(login, list);
-        RecordToVariant(info, ms);
-        ASSERT_EQ(SetDataVar(1, list, ms), 1);
-        Record answer(TLoginRec);
-        ASSERT_EQ(VariantToRecord(list, answer), 0);
-        LoginUserID = QString::fromStdString(answer.text("UserID"));
+        ASSERT_EQ(SignIn("clerk"), 1);
         LoginUserName = QStringLiteral("clerk");
         ASSERT_EQ(LoginUserID, QStringLiteral("2001"));
     }
@@ -263,8 +247,8 @@ TEST(MenuTree, BusinessMonthEdge) {
 // ---- the window against a server -------------------------------------------------------
 
 TEST_F(MainWindowTest, AdministratorSeesEverythingTheWindowDefinesAndTheStatusPanes) {
-    exec(QStringLiteral("UPDATE TSysSet SET SysCGKey = 1, SysCGPrint = 0, SysTXDay = 17, "
-                        "SysBYDay = 90, SysRefresh = 45"));
+    RunSql(QStringLiteral("UPDATE TSysSet SET SysCGKey = 1, SysCGPrint = 0, SysTXDay = 17, "
+                          "SysBYDay = 90, SysRefresh = 45"));
     WriteIni(home.path(QStringLiteral("ClientSet.ini")).toStdString(), "Mode", "Repair", "False");
     WriteIni(home.path(QStringLiteral("Config.ini")).toStdString(), "使用单位", "名称",
              " 远驰车队 ");
