@@ -207,6 +207,8 @@ void RpcConnection::serve(std::span<const std::uint8_t> payload) {
                              .arg(answer.size())
                              .arg(frameLimit_)));
     socket_->write(EncodeFrame(answer));
+    // Out now rather than on the event loop's next pass: the client is waiting for it.
+    socket_->flush();
 }
 
 // ---- RpcServer ----
