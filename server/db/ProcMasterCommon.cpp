@@ -53,6 +53,23 @@ QString NewCode(Database& db, const QString& table, const QString& keyColumn) {
     throw DbError(QStringLiteral("no free code for %1").arg(table));
 }
 
+QString SaveRow(Database& db, int mode, const QString& table, const QString& keyColumn,
+                const QStringList& columns, const QVariantList& values, QString code) {
+    if (mode == 1) code = NewCode(db, table, keyColumn);
+    QStringList params, sets;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        params << QStringLiteral(":V%1").arg(i);
+        sets << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
+    }
+    const QString sql = mode == 1 ? QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, :K)")
+                                        .arg(table, columns.join(QStringLiteral(", ")), keyColumn,
+                                             params.join(QStringLiteral(", ")))
+                                  : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
+                                        .arg(table, sets.join(QStringLiteral(", ")), keyColumn);
+    Execute(db, sql, values + QVariantList{code});
+    return code;
+}
+
 ResultSet Refuse(const QString& key, const QString& message) {
     return StatusAnswer(QStringLiteral("-1"), key, message);
 }

@@ -33,6 +33,11 @@ void Execute(Database& db, const QString& sql, const QVariantList& values);
 /// written by imports or by hand.
 QString NewCode(Database& db, const QString& table, const QString& keyColumn);
 
+/// Writes one row of `table`: mode 1 inserts it under a fresh code, mode 2 updates the row
+/// whose `keyColumn` is `code`. `values` go to `columns` in order. Answers the row's code.
+QString SaveRow(Database& db, int mode, const QString& table, const QString& keyColumn,
+                const QStringList& columns, const QVariantList& values, QString code);
+
 /// The refusal row: status -1 with the message.
 ResultSet Refuse(const QString& key, const QString& message);
 

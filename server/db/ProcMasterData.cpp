@@ -233,34 +233,15 @@ ResultSet PrTDWAdd(ProcedureContext& c) {
         return Refuse(code, QStringLiteral("对不起,单位:\"%1\"已存在!").arg(name));
     if (op == 2 && !Exists(c.db, existsSql, {code}))
         return Refuse(code, QStringLiteral("对不起，该单位不存在或已被删除！"));
-    if (op == 1) code = NewCode(c.db, QStringLiteral("TDW"), QStringLiteral("DWCode"));
-
-    const QVariantList values = {name,
-                                 Arg(c, u"ZJM"),
-                                 *kind,
-                                 Arg(c, u"LXR"),
-                                 Arg(c, u"DH"),
-                                 Arg(c, u"SJ"),
-                                 Arg(c, u"CZ"),
-                                 Arg(c, u"Email"),
-                                 Arg(c, u"Web"),
-                                 *state,
-                                 Arg(c, u"DZ"),
-                                 Arg(c, u"Remark"),
-                                 code};
-    if (op == 1)
-        Execute(c.db,
-                QStringLiteral("INSERT INTO TDW (DWMC, ZJM, DWLB, LXR, DH, SJ, CZ, Email, Web, "
-                               "ZT, DZ, Remark, DWCode) VALUES (:DWMC, :ZJM, :DWLB, :LXR, :DH, "
-                               ":SJ, :CZ, :Email, :Web, :ZT, :DZ, :Remark, :DWCode)"),
-                values);
-    else
-        Execute(c.db,
-                QStringLiteral("UPDATE TDW SET DWMC = :DWMC, ZJM = :ZJM, DWLB = :DWLB, "
-                               "LXR = :LXR, DH = :DH, SJ = :SJ, CZ = :CZ, Email = :Email, "
-                               "Web = :Web, ZT = :ZT, DZ = :DZ, Remark = :Remark "
-                               "WHERE DWCode = :DWCode"),
-                values);
+    const QVariantList values = {name,           Arg(c, u"ZJM"), *kind,         Arg(c, u"LXR"),
+                                 Arg(c, u"DH"),  Arg(c, u"SJ"),  Arg(c, u"CZ"), Arg(c, u"Email"),
+                                 Arg(c, u"Web"), *state,         Arg(c, u"DZ"), Arg(c, u"Remark")};
+    code = SaveRow(c.db, op, QStringLiteral("TDW"), QStringLiteral("DWCode"),
+                   {QStringLiteral("DWMC"), QStringLiteral("ZJM"), QStringLiteral("DWLB"),
+                    QStringLiteral("LXR"), QStringLiteral("DH"), QStringLiteral("SJ"),
+                    QStringLiteral("CZ"), QStringLiteral("Email"), QStringLiteral("Web"),
+                    QStringLiteral("ZT"), QStringLiteral("DZ"), QStringLiteral("Remark")},
+                   values, code);
     return Done(op, code);
 }
 
@@ -412,18 +393,10 @@ ResultSet PrTPPXHAdd(ProcedureContext& c) {
         return Refuse(code, QStringLiteral("对不起,品牌型号:\"%1\"已存在!").arg(name));
     const QVariantList values = {parent.isEmpty() ? QVariant() : QVariant(parent), name,
                                  Arg(c, u"ZJM"), c.arg(u"BZ").toBool(), Arg(c, u"Remark")};
-    if (op == 1) {
-        code = NewCode(c.db, QStringLiteral("TPPXH"), QStringLiteral("PPID"));
-        Execute(c.db,
-                QStringLiteral("INSERT INTO TPPXH (PRid, ZDMC, ZJM, BZ, Remark, PPID) "
-                               "VALUES (:P, :N, :Z, :B, :R, :C)"),
-                values + QVariantList{code});
-    } else {
-        Execute(c.db,
-                QStringLiteral("UPDATE TPPXH SET PRid = :P, ZDMC = :N, ZJM = :Z, BZ = :B, "
-                               "Remark = :R WHERE PPID = :C"),
-                values + QVariantList{code});
-    }
+    code = SaveRow(c.db, op, QStringLiteral("TPPXH"), QStringLiteral("PPID"),
+                   {QStringLiteral("PRid"), QStringLiteral("ZDMC"), QStringLiteral("ZJM"),
+                    QStringLiteral("BZ"), QStringLiteral("Remark")},
+                   values, code);
     return Done(op, code);
 }
 
@@ -463,18 +436,10 @@ ResultSet PrTNoteAdd(ProcedureContext& c) {
     if (date.isNull()) return Refuse(code, QStringLiteral("日期无效!"));
     const QVariantList values = {date,           DateTimeArg(c, u"zxdt"), Arg(c, u"JBR"),
                                  Arg(c, u"ZDR"), Arg(c, u"Title"),        Arg(c, u"Remark")};
-    if (op == 1) {
-        code = NewCode(c.db, QStringLiteral("TNote"), QStringLiteral("NtCode"));
-        Execute(c.db,
-                QStringLiteral("INSERT INTO TNote (Dt, zxdt, JBR, ZDR, Title, Remark, NtCode) "
-                               "VALUES (:D, :X, :J, :Z, :T, :R, :C)"),
-                values + QVariantList{code});
-    } else {
-        Execute(c.db,
-                QStringLiteral("UPDATE TNote SET Dt = :D, zxdt = :X, JBR = :J, ZDR = :Z, "
-                               "Title = :T, Remark = :R WHERE NtCode = :C"),
-                values + QVariantList{code});
-    }
+    code = SaveRow(c.db, op, QStringLiteral("TNote"), QStringLiteral("NtCode"),
+                   {QStringLiteral("Dt"), QStringLiteral("zxdt"), QStringLiteral("JBR"),
+                    QStringLiteral("ZDR"), QStringLiteral("Title"), QStringLiteral("Remark")},
+                   values, code);
     return Done(op, code);
 }
 

@@ -345,18 +345,10 @@ ResultSet PrTJZNJAdd(ProcedureContext& c) {
         return Refuse(code, QStringLiteral("下次年检日期不能早于年检日期!"));
     if (Arg(c, u"NSDW").isEmpty()) return Refuse(code, QStringLiteral("年检单位不能为空!"));
     const QVariantList values = {*driver, inspected, next, Arg(c, u"NSDW"), Arg(c, u"Remark")};
-    if (op == 1) {
-        code = NewCode(c.db, QStringLiteral("TJZNJ"), QStringLiteral("JZCode"));
-        Execute(c.db,
-                QStringLiteral("INSERT INTO TJZNJ (JSID, NSDT, XCDT, NSDW, Remark, JZCode) "
-                               "VALUES (:J, :N, :X, :W, :R, :C)"),
-                values + QVariantList{code});
-    } else {
-        Execute(c.db,
-                QStringLiteral("UPDATE TJZNJ SET JSID = :J, NSDT = :N, XCDT = :X, NSDW = :W, "
-                               "Remark = :R WHERE JZCode = :C"),
-                values + QVariantList{code});
-    }
+    code = SaveRow(c.db, op, QStringLiteral("TJZNJ"), QStringLiteral("JZCode"),
+                   {QStringLiteral("JSID"), QStringLiteral("NSDT"), QStringLiteral("XCDT"),
+                    QStringLiteral("NSDW"), QStringLiteral("Remark")},
+                   values, code);
     return Done(op, code);
 }
 
