@@ -8,8 +8,8 @@
 #include "HzSpell.h"
 #include "LookupEdit.h"
 #include "MenuTree.h"
+#include "ModuleScreens.h"
 #include "ScreenRegistry.h"
-#include "basic/BasicScreens.h"
 #include "basic/FrCode.h"
 #include "untMain.h"
 
@@ -31,7 +31,7 @@ class FrCodeTest : public AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        RegisterBasicScreens();
+        RegisterModuleScreens();
     }
 
     /// The entries of a category as the server keeps them: name -> (LB, ZJM).

@@ -5,9 +5,9 @@
 #include "ClientHome.h"
 #include "ClientTestSupport.h"
 #include "LookupEdit.h"
+#include "archive/FrJCCar.h"
+#include "common/FrFile.h"
 #include "common/ModuleCommon.h"
-#include "vehicles/FrFile.h"
-#include "vehicles/FrJCCar.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,14 +8,14 @@
 #include "DateEdit.h"
 #include "FrQuery.h"
 #include "LookupEdit.h"
+#include "ModuleScreens.h"
 #include "QkPrint.h"
 #include "ScreenRegistry.h"
 #include "ValueCombo.h"
+#include "archive/FrJCCar.h"
+#include "archive/FrJCCarAdd.h"
 #include "common/PictureBox.h"
 #include "untMain.h"
-#include "vehicles/FrJCCar.h"
-#include "vehicles/FrJCCarAdd.h"
-#include "vehicles/VehicleScreens.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -41,7 +41,7 @@ protected:
         // The delivered templates are copied into each fresh client home.
         qputenv("FLEETCLIENT_REPORTS", FLEET_SOURCE_DIR "/packaging/report");
         SharedServerTest::SetUpTestSuite();
-        RegisterVehicleScreens();
+        RegisterModuleScreens();
     }
     static void TearDownTestSuite() {
         SharedServerTest::TearDownTestSuite();

@@ -10,7 +10,7 @@
 #include "ModuleScreens.h"
 #include "ScreenRegistry.h"
 #include "ValueCombo.h"
-#include "basic/FrJCDW.h"
+#include "archive/FrJCDW.h"
 #include "untMain.h"
 
 #include <QFile>

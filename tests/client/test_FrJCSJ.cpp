@@ -6,8 +6,8 @@
 #include "DateEdit.h"
 #include "LookupEdit.h"
 #include "ValueCombo.h"
+#include "archive/FrJCSJ.h"
 #include "common/PictureBox.h"
-#include "staff/FrJCSJ.h"
 #include "untMain.h"
 
 #include <QAction>

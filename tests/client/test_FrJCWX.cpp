@@ -3,8 +3,8 @@
 // in tree order, an edit that cannot change kind or category, and the deletes.
 
 #include "ClientTestSupport.h"
+#include "ModuleScreens.h"
 #include "ValueCombo.h"
-#include "basic/BasicScreens.h"
 #include "basic/FrJCWX.h"
 #include "common/TreeList.h"
 #include "untMain.h"
@@ -29,7 +29,7 @@ class FrJCWXTest : public AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        RegisterBasicScreens();
+        RegisterModuleScreens();
     }
 
     /// Adds a category (no `category`) or an item under the category of that name; the

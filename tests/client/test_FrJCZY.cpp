@@ -8,10 +8,10 @@
 #include "FrQuery.h"
 #include "HzSpell.h"
 #include "LookupEdit.h"
+#include "ModuleScreens.h"
 #include "ValueCombo.h"
-#include "basic/BasicScreens.h"
-#include "staff/FrJCZY.h"
-#include "staff/FrJZNJ.h"
+#include "archive/FrJCZY.h"
+#include "archive/FrJZNJ.h"
 #include "untMain.h"
 
 #include <QCheckBox>
@@ -32,7 +32,7 @@ class StaffTest : public AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        RegisterBasicScreens();
+        RegisterModuleScreens();
     }
     void TearDown() override {
         TLookupEdit::SetPickerShow({});

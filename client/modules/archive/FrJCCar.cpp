@@ -1,8 +1,10 @@
 #include "FrJCCar.h"
 
-#include "FrFile.h"
 #include "FrJCCarAdd.h"
+#include "FrQuery.h"
+#include "ScreenRegistry.h"
 #include "UnDM.h"
+#include "common/FrFile.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +105,18 @@ void TFrJCCar::SbFileClick() {
     owner.CLPH = ADOQuery1().text(row, u"车牌号").trimmed();
     owner.Type = 1;
     TFrFile::Execute(this, owner);
+}
+
+void RegisterFrJCCar() {
+    RegisterScreen(QStringLiteral("TFrJCCar"), ListScreenFactory<TFrJCCar>());
+    // The picker's add button of the vehicle lookups: the vehicle dialog on its add action.
+    RegisterPickerAdd(QStringLiteral("TCAR"),
+                      {QStringLiteral("030101"), [](QWidget* parent, TFrQuery&) {
+                           TFrJCCarAdd dialog(parent);
+                           dialog.LoadData({});
+                           dialog.SbAddClick();
+                           dialog.exec();
+                       }});
 }
 
 } // namespace fleet::client

@@ -25,4 +25,7 @@ public:
     void SbFileClick();
 };
 
+/// Registers the vehicle list ("TFrJCCar") and the picker's add dialog for "TCAR".
+void RegisterFrJCCar();
+
 } // namespace fleet::client
