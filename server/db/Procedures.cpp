@@ -1,14 +1,11 @@
 #include "Procedures.h"
 
-#include "ProcMasterData.h"
-
+#include "BusinessProcedures.h"
 #include "Dialect.h"
 #include "ProcAuthority.h"
 #include "ProcSession.h"
-#include "ProcStaff.h"
 #include "ProcSystem.h"
 #include "ProcTableId.h"
-#include "ProcVehicles.h"
 #include "Transaction.h"
 
 #include <QHash>
@@ -53,9 +50,7 @@ void EnsureCoreProcedures() {
         RegisterSessionProcedures();
         RegisterAuthorityProcedures();
         RegisterSystemProcedures();
-        RegisterMasterDataProcedures();
-        RegisterVehicleProcedures();
-        RegisterStaffProcedures();
+        RegisterBusinessProcedures();
     });
 }
 

@@ -47,8 +47,8 @@ void Guarded(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
 }
 
 void MaintainRole(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
-    static const WriteOperation op{&TRoleRec, "prTRoleAdd :op,:RoCode,:RoName"};
-    RunWriteOperation(session, op, OpZT, StrList, MS);
+    static const WriteOperation write{op::Role, "prTRoleAdd :op,:RoCode,:RoName"};
+    RunWriteOperation(session, write, OpZT, StrList, MS);
 }
 
 // Operation 3: the role's whole set is replaced in one transaction, so a failing item
@@ -150,10 +150,10 @@ void CheckAuthority(TDBServer& session, Variant& OpZT, Variant&, Variant& MS) {
 } // namespace
 
 void RegisterAuthorityOperations() {
-    RegisterOperation(2, MaintainRole);
-    RegisterOperation(3, ReplaceRoleAuthority);
-    RegisterOperation(4, ReplaceUserRoles);
-    RegisterOperation(103, CheckAuthority);
+    RegisterOperation(op::Role, MaintainRole);
+    RegisterOperation(op::RoleAuthority, ReplaceRoleAuthority);
+    RegisterOperation(op::UserRoles, ReplaceUserRoles);
+    RegisterOperation(op::AuthorityCheck, CheckAuthority);
 }
 
 void GuardAdministrationOperations(std::map<int, OperationHandler>& handlers) {

@@ -31,40 +31,35 @@ void BindInspectionDates(db::Statement& query, const Record& record, const Varia
 }
 
 // Vehicles and attachments answer a failing statement with the error's own message.
-const WriteOperation kDictionary{&TCodeRec, "prTCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
+const WriteOperation kDictionary{op::Dictionary, "prTCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
 const WriteOperation kStaff{
-    &TZYRec, "prTZY_Add :OPZT,:ZYCode,:ZYBH,:ZYName,:PYJM,:BMID,:BMID1,:GWID,:ZT,:Sex,:CSDT,"
-             ":RZDT,:JG,:MZ,:ZZMM,:ZJLX,:ZJHM,:LXDH,:LXSJ,:LXYX,:LXDZ,:LXYB,:OPUser,:Remark"};
+    op::Staff, "prTZY_Add :OPZT,:ZYCode,:ZYBH,:ZYName,:PYJM,:BMID,:BMID1,:GWID,:ZT,:Sex,:CSDT,"
+               ":RZDT,:JG,:MZ,:ZZMM,:ZJLX,:ZJHM,:LXDH,:LXSJ,:LXYX,:LXDZ,:LXYB,:OPUser,:Remark"};
 const WriteOperation kDriver{
-    &TSJRec,
+    op::Driver,
     "prTSJ_Add :OP,:JSCode,:BMID,:BMID1,:JSMC,:ZJM,:Sex,:ZT,:CSDT,:RZDT,:JZDt,:JSZDt,:CYZDt,"
     ":SFZH,:CYZH,:ZZMM,:MZ,:JG,:DH,:SJ,:YB,:Email,:JSZH,:JZLB,:FZJG,:JTDZ,:GZJL,:SJImage,:Remark",
     BindDriverPicture};
 const WriteOperation kVehicle{
-    &TCarRec,
+    op::Vehicle,
     "prTCar_Add :OPZT,:CLCode,:CLPH,:SJID,:GSBM,:GSBM1,:YKID,:BYJG,:ZT,:CLPP,:CLLX, :CLXH,:RYLX,"
     ":CLYS,:TFCW,:FDJH,:CJH,:DPH,:GMdt,:SPDT,:GMJG,:CLHY,:CLWX,:LCDQ,:LCYB,:CLZL,:CLZZ,:CLZW,"
     ":GMLC,:DWID,:CZMC,:WKCC,:CLPL,:Remark,:CarImage",
     BindVehiclePicture, FailureText::Own};
-const WriteOperation kBrand{&TPPXHRec, "prTPPXH_Add :OPZT,:PPID,:PRid,:ZDMC,:ZJM,:BZ,:Remark "};
+const WriteOperation kBrand{op::Brand, "prTPPXH_Add :OPZT,:PPID,:PRid,:ZDMC,:ZJM,:BZ,:Remark "};
 const WriteOperation kBusinessUnit{
-    &TDWRec,
+    op::BusinessUnit,
     "prTDW_Add :OPZT,:DWCode,:DWMC,:ZJM,:DWLB,:LXR,:DH,:SJ,:CZ,:Email,:Web,:ZT,:DZ,:Remark "};
-const WriteOperation kInspection{
-    &TJZNJRec, "prTJZNJ_Add :Op,:JZCode,:JSID,:NSDT,:XCDT,:NSDW,:Remark", BindInspectionDates};
-const WriteOperation kNote{&TNoteRec, "prTNote_Add :Op,:NtCode,:Dt,:zxdt,:JBR,:ZDR,:Title,:Remark"};
+const WriteOperation kInspection{op::LicenceInspection,
+                                 "prTJZNJ_Add :Op,:JZCode,:JSID,:NSDT,:XCDT,:NSDW,:Remark",
+                                 BindInspectionDates};
+const WriteOperation kNote{op::Note, "prTNote_Add :Op,:NtCode,:Dt,:zxdt,:JBR,:ZDR,:Title,:Remark"};
 const WriteOperation kAttachment{
-    &TFileRec,
+    op::Attachment,
     "prTFile_Add :OPZT,:FJID,:CLID, :GLID, :Type, :FJMC, :ZYMC, :Dt, :Remark, :KZM, :Image",
     BindFileContent, FailureText::Own};
 const WriteOperation kRepairItem{
-    &TWXXMRec, "prTWXXM_Add :OPZT,:XMID,:PRid,:XMMC,:ZJM,:DW,:DJ,:YJLX,:YJVa,:BZ,:Remark"};
-
-/// The handler of one record write.
-template <const WriteOperation& op>
-void SaveRecord(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
-    RunWriteOperation(session, op, OpZT, StrList, MS);
-}
+    op::RepairItem, "prTWXXM_Add :OPZT,:XMID,:PRid,:XMMC,:ZJM,:DW,:DJ,:YJLX,:YJVa,:BZ,:Remark"};
 
 // Operation 37: the status-board icon of a vehicle type; StrList the type's code, MS the
 // icon number. StrList keeps the code; a failing statement leaves MS as it came.
@@ -84,17 +79,9 @@ void SaveTypeIcon(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& 
 } // namespace
 
 void RegisterMasterDataOperations() {
-    RegisterOperation(10, SaveRecord<kDictionary>);
-    RegisterOperation(11, SaveRecord<kStaff>);
-    RegisterOperation(12, SaveRecord<kDriver>);
-    RegisterOperation(13, SaveRecord<kVehicle>);
-    RegisterOperation(14, SaveRecord<kBrand>);
-    RegisterOperation(16, SaveRecord<kBusinessUnit>);
-    RegisterOperation(30, SaveRecord<kInspection>);
-    RegisterOperation(32, SaveRecord<kNote>);
-    RegisterOperation(33, SaveRecord<kAttachment>);
-    RegisterOperation(35, SaveRecord<kRepairItem>);
-    RegisterOperation(37, SaveTypeIcon);
+    RegisterWrites<kDictionary, kStaff, kDriver, kVehicle, kBrand, kBusinessUnit, kInspection,
+                   kNote, kAttachment, kRepairItem>();
+    RegisterOperation(op::TypeIcon, SaveTypeIcon);
 }
 
 } // namespace fleet::ops

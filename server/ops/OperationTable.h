@@ -1,7 +1,8 @@
 #pragma once
-// The operation codes of SetData: every code the dispatcher knows, and the
+// The dispatcher's table: every code of the shared operation catalogue, and the
 // handler each business area registers for its codes.
 
+#include "OperationCatalogue.h"
 #include "Variant.h"
 
 #include <span>
@@ -13,12 +14,9 @@ class TDBServer;
 using OperationHandler = void (*)(TDBServer& session, Variant& OpZT, Variant& StrList,
                                   Variant& MS);
 
-struct OperationEntry {
-    int code;
-    const char* description;
-};
+using OperationEntry = fleet::OperationInfo;
 
-/// Every code of the operation table, in code order.
+/// Every code of the operation table, in code order (the shared catalogue).
 std::span<const OperationEntry> OperationTable();
 bool IsKnownOperation(int code);
 

@@ -74,8 +74,8 @@ void Login(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
 
 // Operation 34: prTPWD answers status, second value and message like a record write.
 void ChangePassword(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
-    static const WriteOperation op{&TPwdRec, "prTPWD :UserID,:UserOldPW,:UserNewPW"};
-    RunWriteOperation(session, op, OpZT, StrList, MS);
+    static const WriteOperation write{op::PasswordChange, "prTPWD :UserID,:UserOldPW,:UserNewPW"};
+    RunWriteOperation(session, write, OpZT, StrList, MS);
 }
 
 void BusinessDate(TDBServer&, Variant&, Variant& StrList, Variant&) {
@@ -138,12 +138,12 @@ QString UpdateFolder() {
 }
 
 void RegisterSessionOperations() {
-    RegisterOperation(1, Login);
-    RegisterOperation(34, ChangePassword);
-    RegisterOperation(100, BusinessDate);
-    RegisterOperation(300, UpdateVersion);
-    RegisterOperation(301, UpdateFileList);
-    RegisterOperation(302, UpdateFile);
+    RegisterOperation(op::Login, Login);
+    RegisterOperation(op::PasswordChange, ChangePassword);
+    RegisterOperation(op::BusinessDate, BusinessDate);
+    RegisterOperation(op::UpdateVersion, UpdateVersion);
+    RegisterOperation(op::UpdateFileList, UpdateFileList);
+    RegisterOperation(op::UpdateFile, UpdateFile);
 }
 
 } // namespace fleet::ops

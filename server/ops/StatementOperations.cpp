@@ -1,6 +1,7 @@
 #include "StatementOperations.h"
 
 #include "DataPacketBuilder.h"
+#include "OperationCatalogue.h"
 #include "OperationTable.h"
 #include "QkFuction.h"
 #include "ServerTexts.h"
@@ -119,12 +120,12 @@ void ExecuteWithParameters(TDBServer& session, Variant& OpZT, Variant& StrList, 
 } // namespace
 
 void RegisterStatementOperations() {
-    RegisterOperation(5, ExecuteStatement);
-    RegisterOperation(6, CountSelectRows);
-    RegisterOperation(102, NoEffect);
-    RegisterOperation(110, CountTableRows);
-    RegisterOperation(200, SelectFirstRow);
-    RegisterOperation(201, ExecuteWithParameters);
+    RegisterOperation(op::ExecStatement, ExecuteStatement);
+    RegisterOperation(op::CountRows, CountSelectRows);
+    RegisterOperation(op::NoEffect, NoEffect);
+    RegisterOperation(op::CountTable, CountTableRows);
+    RegisterOperation(op::SelectFirstRow, SelectFirstRow);
+    RegisterOperation(op::ExecWithParameters, ExecuteWithParameters);
 }
 
 } // namespace fleet::ops

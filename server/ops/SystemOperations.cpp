@@ -26,17 +26,17 @@ void ClearData(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS)
 }
 
 void SaveSystemParameters(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
-    static const WriteOperation op{
-        &TSysSetRec, "prTSysSet :SysCGKey,:SysCGTX,:SysCGPrint,:SysTXDay,:SysBYDay,:SysRefresh,"
+    static const WriteOperation write{
+        op::SystemParameters, "prTSysSet :SysCGKey,:SysCGTX,:SysCGPrint,:SysTXDay,:SysBYDay,:SysRefresh,"
                      ":SysTXJZ,:SysUseQX,:SysSJQX,:SysZYQX"};
-    RunWriteOperation(session, op, OpZT, StrList, MS);
+    RunWriteOperation(session, write, OpZT, StrList, MS);
 }
 
 } // namespace
 
 void RegisterSystemOperations() {
-    RegisterOperation(101, ClearData);
-    RegisterOperation(104, SaveSystemParameters);
+    RegisterOperation(op::DataClearing, ClearData);
+    RegisterOperation(op::SystemParameters, SaveSystemParameters);
 }
 
 } // namespace fleet::ops

@@ -2,7 +2,11 @@
 
 #include "DataPacketBuilder.h"
 #include "ServerTexts.h"
+#include "Transaction.h"
 #include "UnDBServer.h"
+
+#include <stdexcept>
+#include <vector>
 
 namespace fleet::ops {
 
@@ -57,12 +61,69 @@ void RunStatusStatement(TDBServer& session, const QString& statement,
     }
 }
 
+namespace {
+
+/// Head and lines in one transaction, the head procedure answering the key the lines hang
+/// under.
+void RunHeadAndLines(TDBServer& session, const WriteOperation& op, const Record& head,
+                     Variant& OpZT, Variant& StrList, Variant& MS) {
+    const Variant lineArray = MS;
+    const LineWrite& lines = *op.lines;
+    const RecordLayout* lineLayout = FindOperation(op.code)->detail;
+    db::Database& db = session.database();
+    try {
+        db::Transaction transaction(db);
+        {
+            db::Statement query(db, QString::fromUtf8(op.statement));
+            BindRecordFields(query, head);
+            if (op.bindExtra) op.bindExtra(query, head, lineArray);
+            const db::ResultSet rows = query.open();
+            if (rows.isEmpty() || rows.columnCount() < 3)
+                throw db::DbError("the procedure answered no status row");
+            OpZT = Variant(ValueText(rows.value(0, 0)).toStdString());
+            StrList = Variant(ValueText(rows.value(0, 1)).toStdString());
+            MS = Variant(ValueText(rows.value(0, 2)).toStdString());
+        }
+        if (OpZT == Variant(std::string("-1"))) {
+            transaction.rollback();
+            OpZT = Variant(-1);
+            if (!lines.ownRefusal) MS = Variant(MsgOperationFailed().toStdString());
+            return;
+        }
+        std::vector<Record> items;
+        if (!lineArray.isEmpty() && VariantToRecords(lineArray, *lineLayout, items) == 1)
+            throw std::invalid_argument("the lines are not an array of records");
+        if (!lines.writesLines || lines.writesLines(head)) {
+            const QString key = QString::fromStdString(StrList.toText());
+            for (const Record& item : items) {
+                db::Statement line(db, QString::fromUtf8(lines.statement));
+                BindRecordFields(line, item);
+                if (lines.bindLine) lines.bindLine(line, item);
+                line.bind(QString::fromUtf8(lines.headKey), key);
+                line.exec();
+            }
+        }
+        transaction.commit();
+        OpZT = Variant(1);
+        MS = Variant(MsgOperationDone().toStdString());
+    } catch (const std::exception&) {
+        OpZT = Variant(-1);
+        MS = Variant(MsgOperationFailed().toStdString());
+    }
+}
+
+} // namespace
+
 void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& OpZT,
                        Variant& StrList, Variant& MS) {
     OpZT = Variant(-1);
-    Record record(*op.layout);
+    Record record(OperationRecord(op.code));
     if (VariantToRecord(StrList, record) == 1) {
         MS = Variant(MsgBadRecord().toStdString());
+        return;
+    }
+    if (op.lines) {
+        RunHeadAndLines(session, op, record, OpZT, StrList, MS);
         return;
     }
     RunStatusStatement(

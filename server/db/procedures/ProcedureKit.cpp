@@ -1,11 +1,11 @@
-#include "ProcMasterCommon.h"
+#include "ProcedureKit.h"
 
 #include "DayNumber.h"
 #include "ProcTableId.h"
 
 #include <cmath>
 
-namespace fleet::db::master {
+namespace fleet::db::proc {
 
 QString Arg(const ProcedureContext& c, QStringView name) {
     const QString text = c.text(name);
@@ -53,23 +53,6 @@ QString NewCode(Database& db, const QString& table, const QString& keyColumn) {
     throw DbError(QStringLiteral("no free code for %1").arg(table));
 }
 
-QString SaveRow(Database& db, int mode, const QString& table, const QString& keyColumn,
-                const QStringList& columns, const QVariantList& values, QString code) {
-    if (mode == 1) code = NewCode(db, table, keyColumn);
-    QStringList params, sets;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        params << QStringLiteral(":V%1").arg(i);
-        sets << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
-    }
-    const QString sql = mode == 1 ? QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, :K)")
-                                        .arg(table, columns.join(QStringLiteral(", ")), keyColumn,
-                                             params.join(QStringLiteral(", ")))
-                                  : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
-                                        .arg(table, sets.join(QStringLiteral(", ")), keyColumn);
-    Execute(db, sql, values + QVariantList{code});
-    return code;
-}
-
 ResultSet Refuse(const QString& key, const QString& message) {
     return StatusAnswer(QStringLiteral("-1"), key, message);
 }
@@ -81,7 +64,9 @@ std::optional<ResultSet> RefuseIfInUse(Database& db, std::span<const KeyUse> use
         const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C")
                                 .arg(QLatin1String(use.table), QLatin1String(use.column));
         if (Exists(db, sql, {use.byName ? name : code}))
-            return Refuse(code, message.arg(QString::fromUtf16(use.what)));
+            return Refuse(code, message.contains(QStringLiteral("%1"))
+                                    ? message.arg(QString::fromUtf16(use.what))
+                                    : message);
     }
     return std::nullopt;
 }
@@ -160,11 +145,10 @@ void StorePicture(Database& db, const QString& table, const QString& keyColumn,
                 {code, bytes});
 }
 
-QString CodeText(const QString& column,
-                 std::initializer_list<std::pair<int, const char16_t*>> texts) {
+QString CodeTextSql(const QString& column, std::span<const CodeText> texts) {
     QString sql = QStringLiteral("CASE ") + column;
-    for (const auto& [code, text] : texts)
-        sql += QStringLiteral(" WHEN %1 THEN '%2'").arg(code).arg(QString::fromUtf16(text));
+    for (const CodeText& entry : texts)
+        sql += QStringLiteral(" WHEN %1 THEN '%2'").arg(entry.code).arg(QString::fromUtf8(entry.text));
     return sql + QStringLiteral(" ELSE '' END");
 }
 
@@ -186,4 +170,4 @@ QString RightsCondition(const QString& unitColumn, const QString& departmentColu
         .arg(unitColumn);
 }
 
-} // namespace fleet::db::master
+} // namespace fleet::db::proc

@@ -1,17 +1,18 @@
 #pragma once
-// Helpers shared by the master-data procedures (dictionary, partners, repair items,
-// vehicles, drivers, staff): argument texts, existence checks, fresh codes, name-to-code
-// resolution, keyword patterns and the rights conditions of the lists.
+// The kit of the business procedures: argument texts, existence checks, fresh codes,
+// name-to-code resolution, keyword patterns and the rights conditions of the lists.
 
 #include "Procedures.h"
 #include "StatementRunner.h"
+
+#include "CodeTexts.h"
 
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <utility>
 
-namespace fleet::db::master {
+namespace fleet::db::proc {
 
 /// The argument as trimmed text, never a null QString (SQLite would bind a null QString
 /// as NULL where PostgreSQL writes '').
@@ -32,11 +33,6 @@ void Execute(Database& db, const QString& sql, const QVariantList& values);
 /// A code for a new row of `table` that no row holds: the counter may lag behind codes
 /// written by imports or by hand.
 QString NewCode(Database& db, const QString& table, const QString& keyColumn);
-
-/// Writes one row of `table`: mode 1 inserts it under a fresh code, mode 2 updates the row
-/// whose `keyColumn` is `code`. `values` go to `columns` in order. Answers the row's code.
-QString SaveRow(Database& db, int mode, const QString& table, const QString& keyColumn,
-                const QStringList& columns, const QVariantList& values, QString code);
 
 /// The refusal row: status -1 with the message.
 ResultSet Refuse(const QString& key, const QString& message);
@@ -87,8 +83,7 @@ void StorePicture(Database& db, const QString& table, const QString& keyColumn,
                   const QString& blobColumn, const QString& code, const QByteArray& bytes);
 
 /// A CASE expression giving the text of an integer code column, '' for other values.
-QString CodeText(const QString& column,
-                 std::initializer_list<std::pair<int, const char16_t*>> texts);
+QString CodeTextSql(const QString& column, std::span<const CodeText> texts);
 
 /// One TSysSet flag (false when the table has no row).
 bool SystemFlag(Database& db, const char* column);
@@ -99,4 +94,4 @@ bool SystemFlag(Database& db, const char* column);
 QString RightsCondition(const QString& unitColumn, const QString& departmentColumn,
                         bool byDepartment);
 
-} // namespace fleet::db::master
+} // namespace fleet::db::proc

@@ -1,17 +1,15 @@
-#include "ProcVehicles.h"
+#include "BusinessProcedures.h"
 
-#include "ProcMasterCommon.h"
-#include "Procedures.h"
-#include "StatementRunner.h"
+#include "ProcedureKit.h"
+#include "RowWriter.h"
 
-#include <functional>
 #include <optional>
 
 namespace fleet::db {
 
 namespace {
 
-using namespace master;
+using namespace proc;
 
 QString U(const char16_t* text) {
     return QString::fromUtf16(text);
@@ -30,148 +28,50 @@ constexpr KeyUse kVehicleUses[] = {
     {"TCLZC", "CLID", u"用品记录"},
 };
 
-/// A name the vehicle dialog sends where the tables keep a code.
-struct NameField {
-    const char* parameter;
-    const char16_t* label;
-    std::function<std::optional<QString>(Database&, const QString&)> resolve;
+// prTCar_Add :OPZT,:CLCode,:CLPH,... ,:CarImage — plates are unique (ignoring ASCII case);
+// driver, unit, department, fuel card (its number), brand, type, fuel type, colour and
+// selling unit arrive as names and must resolve; a vehicle with business records is not
+// deleted; its picture and attachments go with it.
+const RowSpec kVehicle{
+    .table = "TCar",
+    .key = "CLCode",
+    .what = u"该车辆",
+    .columns = "CLPH, SJID, GSBM, GSBM1, YKID, BYJG, ZT, CLWX, LCDQ, LCYB",
+    .detail = {"TCarZL", "CLID",
+               "CLLX, CLPP, CLXH, RYLX, CLYS, FDJH, CJH, DPH, GMdt, SPDT, GMJG, CLHY, CLZL, CLZZ, "
+               "CLZW, GMLC, DWID, CZMC, WKCC, CLPL, TFCW, remark"},
+    .required = {{"CLPH", u"车牌号不能为空!"}},
+    .unique = {{"CLPH", u"对不起,车牌号:\"%1\"已存在!"}},
+    .lookups = {{"SJID", u"驾驶员", "TJSY", "JSCode", "JSMC"},
+                Dictionary("GSBM", u"单位", "DW"),
+                Dictionary("GSBM1", u"部门", "BM"),
+                {"YKID", u"油卡", "TYKZL", "YKCode", "YKKH"},
+                Dictionary("CLPP", u"品牌型号", "PPXH"),
+                Dictionary("CLLX", u"车辆类型", "CLLX"),
+                Dictionary("RYLX", u"燃料类型", "RLLX"),
+                Dictionary("CLYS", u"车辆颜色", "CLYS"),
+                {"DWID", u"销售单位", "TDW", "DWCode", "DWMC"}},
+    .uses = kVehicleUses,
+    .inUse = u"对不起，该车辆已有%1，不能删除！",
+    .dependents = {{"TFileImage", "FJID IN (SELECT FJID FROM TFile WHERE CLID = :C)"},
+                   {"TFile", "CLID = :C"},
+                   {"TCarImage", "CLID = :C"}},
+    .validate = [](RowWrite& row) -> std::optional<ResultSet> {
+        if (!*CodeTextOf(kVehicleStates, row.values.value(QStringLiteral("ZT")).toInt()))
+            return row.refuse(QStringLiteral("对不起，无效的车辆状态！"));
+        return std::nullopt;
+    },
+    .afterWrite =
+        [](RowWrite& row) {
+            StorePicture(row.c.db, QStringLiteral("TCarImage"), QStringLiteral("CLID"),
+                         QStringLiteral("CLImage"), row.code, row.c.arg(u"CarImage").toByteArray());
+        },
 };
-
-std::optional<QString> ByDictionary(const char* category, Database& db, const QString& name) {
-    return DictionaryCode(db, QLatin1String(category), name);
-}
-
-const std::vector<NameField>& VehicleNames() {
-    using namespace std::placeholders;
-    static const std::vector<NameField> fields = {
-        {"SJID", u"驾驶员",
-         [](Database& db, const QString& name) {
-             return Resolve(db, name, QStringLiteral("SELECT JSCode FROM TJSY WHERE JSMC = :N"),
-                            QStringLiteral("SELECT JSCode FROM TJSY WHERE JSCode = :N"));
-         }},
-        {"GSBM", u"单位", std::bind(ByDictionary, "DW", _1, _2)},
-        {"GSBM1", u"部门", std::bind(ByDictionary, "BM", _1, _2)},
-        // The card number; the vehicle keeps the card's code.
-        {"YKID", u"油卡",
-         [](Database& db, const QString& number) {
-             return Resolve(db, number, QStringLiteral("SELECT YKCode FROM TYKZL WHERE YKKH = :N"),
-                            QStringLiteral("SELECT YKCode FROM TYKZL WHERE YKCode = :N"));
-         }},
-        {"CLPP", u"品牌型号", std::bind(ByDictionary, "PPXH", _1, _2)},
-        {"CLLX", u"车辆类型", std::bind(ByDictionary, "CLLX", _1, _2)},
-        {"RYLX", u"燃料类型", std::bind(ByDictionary, "RLLX", _1, _2)},
-        {"CLYS", u"车辆颜色", std::bind(ByDictionary, "CLYS", _1, _2)},
-        {"DWID", u"销售单位",
-         [](Database& db, const QString& name) {
-             return Resolve(db, name, QStringLiteral("SELECT DWCode FROM TDW WHERE DWMC = :N"),
-                            QStringLiteral("SELECT DWCode FROM TDW WHERE DWCode = :N"));
-         }},
-    };
-    return fields;
-}
-
-ResultSet DeleteVehicle(Database& db, const QString& code) {
-    if (!Exists(db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {code}))
-        return Refuse(code, QStringLiteral("对不起，该车辆不存在或已被删除！"));
-    if (auto refused = RefuseIfInUse(db, kVehicleUses, code,
-                                     QStringLiteral("对不起，该车辆已有%1，不能删除！")))
-        return *refused;
-    // Its picture and attachments go with it, in this transaction.
-    Execute(db,
-            QStringLiteral("DELETE FROM TFileImage WHERE FJID IN "
-                           "(SELECT FJID FROM TFile WHERE CLID = :C)"),
-            {code});
-    for (const char* sql :
-         {"DELETE FROM TFile WHERE CLID = :C", "DELETE FROM TCarImage WHERE CLID = :C",
-          "DELETE FROM TCarZL WHERE CLID = :C", "DELETE FROM TCar WHERE CLCode = :C"})
-        Execute(db, QLatin1String(sql), {code});
-    return Done(3, code);
-}
-
-// prTCar_Add :OPZT,:CLCode,:CLPH,... ,:CarImage — 1 add, 2 edit, 3 delete. Plates are unique
-// (ignoring ASCII case); driver, unit, department, brand, type, fuel type, colour, selling
-// unit (names) and fuel card (number) must resolve; a vehicle with business records is not
-// deleted.
-ResultSet PrTCarAdd(ProcedureContext& c) {
-    const int op = c.arg(u"OPZT").toInt();
-    QString code = Arg(c, u"CLCode");
-    const QString plate = Arg(c, u"CLPH");
-    if (op == 3) return DeleteVehicle(c.db, code);
-    if (op != 1 && op != 2) return Refuse(code, QStringLiteral("对不起，无效的操作类型！"));
-    if (op == 2 && !Exists(c.db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {code}))
-        return Refuse(code, QStringLiteral("对不起，该车辆不存在或已被删除！"));
-    if (plate.isEmpty()) return Refuse(code, QStringLiteral("车牌号不能为空!"));
-    const int state = c.arg(u"ZT").toInt();
-    if (state < 1 || state > 6) return Refuse(code, QStringLiteral("对不起，无效的车辆状态！"));
-    if (Exists(c.db, QStringLiteral("SELECT 1 FROM TCar WHERE CLPH = :P AND CLCode <> :C"),
-               {plate, op == 1 ? QStringLiteral("") : code}))
-        return Refuse(code, QStringLiteral("对不起,车牌号:\"%1\"已存在!").arg(plate));
-    QHash<QString, QString> codes;
-    for (const NameField& field : VehicleNames()) {
-        const QString name = Arg(c, QString::fromLatin1(field.parameter));
-        const std::optional<QString> resolved = field.resolve(c.db, name);
-        if (!resolved)
-            return Refuse(code, QStringLiteral("对不起，%1“%2”不存在！").arg(U(field.label), name));
-        codes.insert(QLatin1String(field.parameter), *resolved);
-    }
-    auto number = [&](const char16_t* name) { return NumberValue(Arg(c, name)); };
-
-    if (op == 1) {
-        code = NewCode(c.db, QStringLiteral("TCar"), QStringLiteral("CLCode"));
-        Execute(c.db, QStringLiteral("INSERT INTO TCar (CLCode, CLPH) VALUES (:C, :P)"),
-                {code, plate});
-    }
-    Execute(c.db,
-            QStringLiteral("UPDATE TCar SET CLPH = :CLPH, SJID = :SJID, GSBM = :GSBM, "
-                           "GSBM1 = :GSBM1, YKID = :YKID, BYJG = :BYJG, ZT = :ZT, CLWX = :CLWX, "
-                           "LCDQ = :LCDQ, LCYB = :LCYB WHERE CLCode = :CLCode"),
-            {plate, codes.value(QStringLiteral("SJID")), codes.value(QStringLiteral("GSBM")),
-             codes.value(QStringLiteral("GSBM1")), codes.value(QStringLiteral("YKID")),
-             number(u"BYJG"), state, number(u"CLWX"), number(u"LCDQ"), number(u"LCYB"), code});
-    Execute(c.db, QStringLiteral("DELETE FROM TCarZL WHERE CLID = :C"), {code});
-    Execute(c.db,
-            QStringLiteral("INSERT INTO TCarZL (CLID, CLLX, CLPP, CLXH, RYLX, CLYS, FDJH, CJH, "
-                           "DPH, GMdt, SPDT, GMJG, CLHY, CLZL, CLZZ, CLZW, GMLC, DWID, CZMC, WKCC, "
-                           "CLPL, TFCW, remark) VALUES (:CLID, :CLLX, :CLPP, :CLXH, :RYLX, :CLYS, "
-                           ":FDJH, :CJH, :DPH, :GMdt, :SPDT, :GMJG, :CLHY, :CLZL, :CLZZ, :CLZW, "
-                           ":GMLC, :DWID, :CZMC, :WKCC, :CLPL, :TFCW, :remark)"),
-            {code,
-             codes.value(QStringLiteral("CLLX")),
-             codes.value(QStringLiteral("CLPP")),
-             Arg(c, u"CLXH"),
-             codes.value(QStringLiteral("RYLX")),
-             codes.value(QStringLiteral("CLYS")),
-             Arg(c, u"FDJH"),
-             Arg(c, u"CJH"),
-             Arg(c, u"DPH"),
-             DateValue(Arg(c, u"GMdt")),
-             DateValue(Arg(c, u"SPDT")),
-             number(u"GMJG"),
-             number(u"CLHY"),
-             number(u"CLZL"),
-             number(u"CLZZ"),
-             number(u"CLZW"),
-             number(u"GMLC"),
-             codes.value(QStringLiteral("DWID")),
-             Arg(c, u"CZMC"),
-             Arg(c, u"WKCC"),
-             Arg(c, u"CLPL"),
-             Arg(c, u"TFCW"),
-             Arg(c, u"Remark")});
-    StorePicture(c.db, QStringLiteral("TCarImage"), QStringLiteral("CLID"),
-                 QStringLiteral("CLImage"), code, c.arg(u"CarImage").toByteArray());
-    return Done(op, code);
-}
 
 /// The vehicle's fields under the list's captions, from TCar a, TCarZL b and the joins.
 QString VehicleColumns() {
     return QStringLiteral("a.CLCode AS 编号, ") +
-           CodeText(QStringLiteral("a.ZT"), {{1, u"正常"},
-                                             {2, u"出车"},
-                                             {3, u"维修"},
-                                             {4, u"停用"},
-                                             {5, u"报废"},
-                                             {6, u"其它"}}) +
+           CodeTextSql(QStringLiteral("a.ZT"), kVehicleStates) +
            QStringLiteral(
                " AS 状态, b.DPH AS 档案编号, a.CLPH AS 车牌号, d.ZDMC AS 单位, "
                "d1.ZDMC AS 部门, j.JSMC AS 驾驶员, lx.ZDMC AS 车辆类型, ys.ZDMC AS 车辆颜色, "
@@ -252,16 +152,15 @@ ResultSet PrTCarIDSel(ProcedureContext& c) {
 
 // ---- Attachments (TFile, TFileImage) ----
 
-/// The owner table of each attachment kind: 1 vehicle, 2 insurance policy, 3 accident.
-struct AttachmentKind {
+/// The owner record of each attachment kind: 1 vehicle, 2 insurance policy, 3 accident.
+struct AttachmentOwner {
     int type;
     const char* ownerSql;
-    const char16_t* text;
 };
-constexpr AttachmentKind kAttachmentKinds[] = {
-    {1, "SELECT 1 FROM TCar WHERE CLCode = :G AND CLCode = :C", u"车辆附件"},
-    {2, "SELECT 1 FROM TBX WHERE BXCode = :G AND CLID = :C", u"保险附件"},
-    {3, "SELECT 1 FROM TSG WHERE SGCode = :G AND CLID = :C", u"事故附件"},
+constexpr AttachmentOwner kAttachmentOwners[] = {
+    {1, "SELECT 1 FROM TCar WHERE CLCode = :G AND CLCode = :C"},
+    {2, "SELECT 1 FROM TBX WHERE BXCode = :G AND CLID = :C"},
+    {3, "SELECT 1 FROM TSG WHERE SGCode = :G AND CLID = :C"},
 };
 
 // prTFile_Add :OPZT,:FJID,:CLID,:GLID,:Type,:FJMC,:ZYMC,:Dt,:Remark,:KZM,:Image — 1 add
@@ -272,7 +171,7 @@ ResultSet PrTFileAdd(ProcedureContext& c) {
     QString code = Arg(c, u"FJID");
     if (op == 3) {
         if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TFile WHERE FJID = :C"), {code}))
-            return Refuse(code, QStringLiteral("对不起，该附件不存在或已被删除！"));
+            return Refuse(code, MissingText(u"该附件"));
         Execute(c.db, QStringLiteral("DELETE FROM TFileImage WHERE FJID = :C"), {code});
         Execute(c.db, QStringLiteral("DELETE FROM TFile WHERE FJID = :C"), {code});
         return Done(3, code);
@@ -282,8 +181,8 @@ ResultSet PrTFileAdd(ProcedureContext& c) {
     const QString owner = Arg(c, u"GLID");
     const QString name = Arg(c, u"FJMC");
     const int type = c.arg(u"Type").toInt();
-    const AttachmentKind* kind = nullptr;
-    for (const AttachmentKind& k : kAttachmentKinds)
+    const AttachmentOwner* kind = nullptr;
+    for (const AttachmentOwner& k : kAttachmentOwners)
         if (k.type == type) kind = &k;
     if (!kind) return Refuse(code, QStringLiteral("对不起，无效的附件类别！"));
     if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {vehicle}))
@@ -317,8 +216,7 @@ ResultSet PrTFileSel(ProcedureContext& c) {
                        "f.FJMC AS 附件名称, f.ZYMC AS 上传人, f.Dt AS 上传日期, "
                        "f.Remark AS 说明 FROM TFile f LEFT JOIN TCar a ON a.CLCode = f.CLID "
                        "WHERE f.GLID = :G AND f.Type = :T")
-            .arg(CodeText(QStringLiteral("f.Type"),
-                          {{1, u"车辆附件"}, {2, u"保险附件"}, {3, u"事故附件"}}));
+            .arg(CodeTextSql(QStringLiteral("f.Type"), kAttachmentKinds));
     if (!vehicle.isEmpty()) sql += QStringLiteral(" AND f.CLID = :C");
     if (!keyword.isEmpty()) sql += QStringLiteral(" AND a.CLPH LIKE :K%1").arg(U(kEscape));
     sql += QStringLiteral(" ORDER BY f.Dt, f.FJID");
@@ -333,7 +231,7 @@ ResultSet PrTFileSel(ProcedureContext& c) {
 } // namespace
 
 void RegisterVehicleProcedures() {
-    RegisterProcedure(QStringLiteral("prTCar_Add"), PrTCarAdd, ProcedureAccess::Write);
+    RegisterProcedure(QStringLiteral("prTCar_Add"), RowProcedure(kVehicle), ProcedureAccess::Write);
     RegisterProcedure(QStringLiteral("prTCar_Sel"), PrTCarSel, ProcedureAccess::ReadOnly);
     RegisterProcedure(QStringLiteral("prTCarID_Sel"), PrTCarIDSel, ProcedureAccess::ReadOnly);
     RegisterProcedure(QStringLiteral("prTFile_Add"), PrTFileAdd, ProcedureAccess::Write);

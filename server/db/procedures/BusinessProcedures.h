@@ -1,0 +1,17 @@
+#pragma once
+// The business procedures, one source file per area; `RegisterBusinessProcedures` is the
+// one list of them that the procedure registry installs.
+
+namespace fleet::db {
+
+void RegisterBasicProcedures();   // dictionary, partners, repair items, brands, notes, icons
+void RegisterVehicleProcedures(); // vehicles and attachments
+void RegisterPeopleProcedures();  // staff, drivers, licence inspections
+
+inline void RegisterBusinessProcedures() {
+    RegisterBasicProcedures();
+    RegisterVehicleProcedures();
+    RegisterPeopleProcedures();
+}
+
+} // namespace fleet::db

@@ -1,0 +1,249 @@
+#include "RowWriter.h"
+
+#include "DayNumber.h"
+#include "SchemaV1.h"
+
+#include <cmath>
+
+namespace fleet::db::proc {
+
+namespace {
+
+QString L(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QStringList Split(const char* list) {
+    QStringList names;
+    for (const QString& name : QString::fromLatin1(list).split(QLatin1Char(',')))
+        if (!name.trimmed().isEmpty()) names << name.trimmed();
+    return names;
+}
+
+schema::Kind KindOf(const char* table, const QString& column) {
+    const schema::Table* t = schema::FindTable(L(table));
+    if (t)
+        for (const schema::Column& col : t->columns)
+            if (column.compare(QLatin1String(col.name), Qt::CaseInsensitive) == 0) return col.kind;
+    throw DbError(QStringLiteral("%1.%2 is not in the schema").arg(QLatin1String(table), column));
+}
+
+double Number(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) return NumberValue(value.toString());
+    const double number = value.toDouble();
+    return std::isfinite(number) ? number : 0.0;
+}
+
+/// A day number or a date text as the day number; 0 for NULL and unreadable text.
+double Day(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString)
+        return DayNumberFromText(value.toString().trimmed().toStdString()).value_or(0.0);
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+QVariant Convert(const QVariant& value, schema::Kind kind) {
+    using enum schema::Kind;
+    switch (kind) {
+    case Code:
+    case Name:
+    case Text:
+        return value.isNull() ? QStringLiteral("") : value.toString().trimmed();
+    case Integer:
+    case BigInteger:
+        return value.typeId() == QMetaType::QString ? value.toString().trimmed().toInt()
+                                                    : value.toInt();
+    case Money:
+    case Double:
+        return Number(value);
+    case Boolean:
+        return value.toBool();
+    case Date:
+        return DateValue(Day(value));
+    case DateTime: {
+        const double day = Day(value);
+        if (DateValue(day).isNull()) return QVariant();
+        return QString::fromStdString(DayNumberToDateTimeText(day));
+    }
+    case Blob:
+        return value.toByteArray();
+    }
+    return value;
+}
+
+bool IsEmpty(const QVariant& value) {
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+/// Reads every column of `table` named in `columns` from the call into `values`.
+void ReadColumns(const ProcedureContext& c, const char* table, const QStringList& columns,
+                 QVariantHash& values) {
+    for (const QString& column : columns)
+        values.insert(column, Convert(c.arg(column), KindOf(table, column)));
+}
+
+/// INSERT or UPDATE of `columns` of one row, every value bound by name.
+void WriteColumns(Database& db, bool insert, const char* table, const char* keyColumn,
+                  const QString& code, const QStringList& columns, const QVariantHash& values) {
+    QStringList names, params, sets;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        names << columns[i];
+        params << QStringLiteral(":V%1").arg(i);
+        sets << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
+    }
+    const QString t = QLatin1String(table);
+    const QString k = QLatin1String(keyColumn);
+    const QString sql =
+        insert ? QStringLiteral("INSERT INTO %1 (%2%3) VALUES (:K%4)")
+                     .arg(t, k, columns.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", ")),
+                          columns.isEmpty() ? QString() : QStringLiteral(", ") + params.join(QStringLiteral(", ")))
+               : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
+                     .arg(t, sets.join(QStringLiteral(", ")), k);
+    if (!insert && columns.isEmpty()) return;
+    Statement st(db, sql);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        st.bind(QStringLiteral("V%1").arg(i), values.value(columns[i]));
+    st.bind(QStringLiteral("K"), code);
+    st.exec();
+}
+
+std::optional<ResultSet> CheckUnique(const RowWrite& row, const UniqueValue& rule) {
+    const QString column = QLatin1String(rule.column);
+    const QVariant value = row.values.value(column);
+    if (rule.skipEmpty && IsEmpty(value)) return std::nullopt;
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :V AND %3 <> :C")
+                      .arg(QLatin1String(row.spec.table), column, QLatin1String(row.spec.key));
+    QVariantList binds = {value, row.mode == 1 ? QStringLiteral("") : row.code};
+    for (const char* scope : rule.scope) {
+        const QVariant scoped = row.values.value(QLatin1String(scope));
+        // An empty scope matches rows that keep NULL there as well.
+        if (IsEmpty(scoped)) {
+            sql += QStringLiteral(" AND (%1 IS NULL OR %1 = '')").arg(QLatin1String(scope));
+        } else {
+            sql += QStringLiteral(" AND %1 = :S%2").arg(QLatin1String(scope)).arg(binds.size());
+            binds << scoped;
+        }
+    }
+    Statement st(row.c.db, sql);
+    st.bind(QStringLiteral("V"), binds[0]);
+    st.bind(QStringLiteral("C"), binds[1]);
+    for (qsizetype i = 2; i < binds.size(); ++i)
+        st.bind(QStringLiteral("S%1").arg(i), binds[i]);
+    if (st.open().isEmpty()) return std::nullopt;
+    return row.refuse(QString::fromUtf16(rule.message).arg(value.toString()));
+}
+
+std::optional<ResultSet> ResolveName(RowWrite& row, const NameLookup& lookup) {
+    const QString column = QLatin1String(lookup.column);
+    const QString text = row.values.value(column).toString();
+    std::optional<QString> code;
+    if (lookup.category) {
+        code = DictionaryCode(row.c.db, QLatin1String(lookup.category), text);
+    } else {
+        const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :N ORDER BY %1")
+                                   .arg(QLatin1String(lookup.codeColumn),
+                                        QLatin1String(lookup.table));
+        code = Resolve(row.c.db, text, select.arg(QLatin1String(lookup.nameColumn)),
+                       select.arg(QLatin1String(lookup.codeColumn)));
+    }
+    if (!code)
+        return row.refuse(QStringLiteral("对不起，%1“%2”不存在！")
+                              .arg(QString::fromUtf16(lookup.label), text));
+    row.values.insert(column, *code);
+    return std::nullopt;
+}
+
+ResultSet DeleteRow(RowWrite& row) {
+    const RowSpec& spec = row.spec;
+    if (spec.beforeDelete)
+        if (auto refused = spec.beforeDelete(row)) return *refused;
+    if (auto refused = RefuseIfInUse(row.c.db, spec.uses, row.code,
+                                     QString::fromUtf16(spec.inUse)))
+        return *refused;
+    for (const Dependent& dependent : spec.dependents)
+        Execute(row.c.db,
+                QStringLiteral("DELETE FROM %1 WHERE %2")
+                    .arg(QLatin1String(dependent.table), QLatin1String(dependent.condition)),
+                {row.code});
+    if (spec.detail.table)
+        Execute(row.c.db,
+                QStringLiteral("DELETE FROM %1 WHERE %2 = :C")
+                    .arg(QLatin1String(spec.detail.table), QLatin1String(spec.detail.keyColumn)),
+                {row.code});
+    Execute(row.c.db,
+            QStringLiteral("DELETE FROM %1 WHERE %2 = :C")
+                .arg(QLatin1String(spec.table), QLatin1String(spec.key)),
+            {row.code});
+    return Done(3, row.code);
+}
+
+} // namespace
+
+QString InvalidModeText() {
+    return QStringLiteral("对不起，无效的操作类型！");
+}
+
+QString MissingText(const char16_t* what) {
+    return QStringLiteral("对不起，%1不存在或已被删除！").arg(QString::fromUtf16(what));
+}
+
+QVariant RowWrite::storedValue(const char* column) const {
+    return stored.value(0, L(column));
+}
+
+QVariant ArgumentAs(const ProcedureContext& c, const char* argument, const char* table,
+                    const char* column) {
+    return Convert(c.arg(L(argument)), KindOf(table, L(column)));
+}
+
+ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
+    RowWrite row{c, spec, c.arg(L(spec.mode)).toInt(), Arg(c, L(spec.key)), {}, {}};
+    Statement stored(c.db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :C")
+                               .arg(QLatin1String(spec.table), QLatin1String(spec.key)));
+    stored.bind(QStringLiteral("C"), row.code);
+    row.stored = stored.open();
+    const bool exists = !row.stored.isEmpty();
+
+    if (row.mode == 3 && spec.deletes) {
+        if (!exists) return row.refuse(MissingText(spec.what));
+        return DeleteRow(row);
+    }
+    if (row.mode != 1 && row.mode != 2) return row.refuse(InvalidModeText());
+    if (row.mode == 2 && !exists) return row.refuse(MissingText(spec.what));
+    if (row.mode == 1) row.stored = ResultSet(); // an add never reads the proposed code's row
+
+    const QStringList columns = Split(spec.columns);
+    const QStringList insertOnly = Split(spec.insertOnly);
+    const QStringList detailColumns = spec.detail.table ? Split(spec.detail.columns) : QStringList();
+    ReadColumns(c, spec.table, columns + insertOnly, row.values);
+    if (spec.detail.table) ReadColumns(c, spec.detail.table, detailColumns, row.values);
+    if (spec.prepare) spec.prepare(row);
+
+    for (const Required& required : spec.required)
+        if (IsEmpty(row.values.value(QLatin1String(required.column))))
+            return row.refuse(QString::fromUtf16(required.message));
+    if (spec.validate)
+        if (auto refused = spec.validate(row)) return *refused;
+    for (const UniqueValue& rule : spec.unique)
+        if (auto refused = CheckUnique(row, rule)) return *refused;
+    for (const NameLookup& lookup : spec.lookups)
+        if (auto refused = ResolveName(row, lookup)) return *refused;
+    for (const QString& column : Split(spec.emptyIsNull))
+        if (IsEmpty(row.values.value(column))) row.values.insert(column, QVariant());
+
+    if (row.mode == 1) row.code = NewCode(c.db, QLatin1String(spec.table), QLatin1String(spec.key));
+    if (spec.beforeWrite) spec.beforeWrite(row);
+    WriteColumns(c.db, row.mode == 1, spec.table, spec.key, row.code,
+                 row.mode == 1 ? columns + insertOnly : columns, row.values);
+    if (spec.detail.table) {
+        Execute(c.db,
+                QStringLiteral("DELETE FROM %1 WHERE %2 = :C")
+                    .arg(QLatin1String(spec.detail.table), QLatin1String(spec.detail.keyColumn)),
+                {row.code});
+        WriteColumns(c.db, true, spec.detail.table, spec.detail.keyColumn, row.code,
+                     detailColumns, row.values);
+    }
+    if (spec.afterWrite) spec.afterWrite(row);
+    return Done(row.mode, row.code);
+}
+
+} // namespace fleet::db::proc
