@@ -174,7 +174,7 @@ TEST_P(Session, ListStatementsThatFailTheCall) {
 }
 
 TEST_P(Session, WriteOperationConvention) {
-    const WriteOperation op{&TCodeRec, "prTestCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
+    const WriteOperation op{fleet::op::Dictionary, "prTestCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
     auto write = [&](Variant strList) {
         Answer a{Variant(10), std::move(strList), Variant()};
         RunWriteOperation(session(), op, a.OpZT, a.StrList, a.MS);

@@ -9,7 +9,6 @@
 #include <QVariantHash>
 
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,7 +26,7 @@ struct Required {
 struct UniqueValue {
     const char* column;
     const char16_t* message;
-    std::initializer_list<const char*> scope = {};
+    std::vector<const char*> scope = {};
     bool skipEmpty = false; // an empty value is never a duplicate
 };
 
