@@ -93,15 +93,11 @@ const RowSpec kDictionaryEntry{
 // prTCode_Sel 'category','keyword' -> ZDCode, LB, ZDMC, ZJM of the category's entries whose
 // name or mnemonic holds the keyword.
 ResultSet PrTCodeSel(ProcedureContext& c) {
-    const QString keyword = Arg(c, 1);
-    QString sql = QStringLiteral("SELECT ZDCode, LB, ZDMC, ZJM FROM TCode WHERE LB = :L");
-    if (!keyword.isEmpty())
-        sql += QStringLiteral(" AND (ZDMC LIKE :K%1 OR ZJM LIKE :K%1)").arg(U(kEscape));
-    sql += QStringLiteral(" ORDER BY ZJM, ZDMC, ZDCode");
-    Statement st(c.db, sql);
-    st.bind(QStringLiteral("L"), Arg(c, 0));
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    return st.open();
+    return ListQuery(QStringLiteral("SELECT ZDCode, LB, ZDMC, ZJM FROM TCode"))
+        .where(QStringLiteral("LB = :L"))
+        .bind(QStringLiteral("L"), Arg(c, 0))
+        .keyword(Arg(c, 1), {"ZDMC", "ZJM"})
+        .open(c.db, QStringLiteral("ZJM, ZDMC, ZDCode"));
 }
 
 // prTGetCombox_Sel kind,'user' -> (text shown, value stored) pairs for the combo boxes:
@@ -205,20 +201,14 @@ QString PartnerKindText() {
 // prTDW_Sel 'keyword' -> the partners whose name or mnemonic holds the keyword, by kind
 // and name.
 ResultSet PrTDWSel(ProcedureContext& c) {
-
-    const QString keyword = Arg(c, 0);
-    QString sql =
-        QStringLiteral("SELECT DWCode AS 编号, DWMC AS 单位名称, %1 AS 单位类别, ZJM AS 助记码, "
-                       "LXR AS 联系人, SJ AS 手机, DH AS 电话, CZ AS 传真, Email AS 邮箱, "
-                       "Web AS 网址, DZ AS 地址, Remark AS 备注, DWLB, ZT FROM TDW")
-            .arg(PartnerKindText());
-    if (!keyword.isEmpty())
-        sql += QStringLiteral(" WHERE DWMC LIKE :K%1 OR ZJM LIKE :K%1")
-                   .arg(QString::fromUtf16(kEscape));
-    sql += QStringLiteral(" ORDER BY DWLB, DWMC, DWCode");
-    Statement st(c.db, sql);
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    return st.open();
+    return ListQuery(
+               QStringLiteral("SELECT DWCode AS 编号, DWMC AS 单位名称, %1 AS 单位类别, "
+                              "ZJM AS 助记码, LXR AS 联系人, SJ AS 手机, DH AS 电话, CZ AS 传真, "
+                              "Email AS 邮箱, Web AS 网址, DZ AS 地址, Remark AS 备注, DWLB, ZT "
+                              "FROM TDW")
+                   .arg(PartnerKindText()))
+        .keyword(Arg(c, 0), {"DWMC", "ZJM"})
+        .open(c.db, QStringLiteral("DWLB, DWMC, DWCode"));
 }
 
 // ---- Repair items (TWXXM) ----
@@ -273,18 +263,16 @@ const RowSpec kRepairItem{
 // keyword, the matching rows and the categories of matching items.
 ResultSet PrTWXXMSel(ProcedureContext& c) {
     const QString keyword = Arg(c, 0);
-    QString sql = QStringLiteral(
+    ListQuery list(QStringLiteral(
         "SELECT XMID AS 编号, coalesce(PRid, '') AS PrID, XMMC AS 维修项目, ZJM AS 助记码, "
         "DW AS 单位, DJ AS 材料费, YJVa AS 工时费, Remark AS 备注, BZ AS Bz, DW, YJLX "
-        "FROM TWXXM");
+        "FROM TWXXM"));
     if (!keyword.isEmpty())
-        sql += QStringLiteral(" WHERE XMMC LIKE :K%1 OR ZJM LIKE :K%1 OR XMID IN (SELECT PRid "
-                              "FROM TWXXM WHERE XMMC LIKE :K%1 OR ZJM LIKE :K%1)")
-                   .arg(U(kEscape));
-    sql += QStringLiteral(" ORDER BY BZ DESC, ZJM, XMMC, XMID");
-    Statement st(c.db, sql);
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    return st.open();
+        list.where(QStringLiteral("(XMMC LIKE :K%1 OR ZJM LIKE :K%1 OR XMID IN (SELECT PRid "
+                                  "FROM TWXXM WHERE XMMC LIKE :K%1 OR ZJM LIKE :K%1))")
+                       .arg(U(kEscape)))
+            .bind(QStringLiteral("K"), ContainsPattern(keyword));
+    return list.open(c.db, QStringLiteral("BZ DESC, ZJM, XMMC, XMID"));
 }
 
 // ---- Brand and model entries (TPPXH) ----

@@ -75,28 +75,22 @@ QString StateText(const QString& column) {
 // prTZY_Sel 'keyword','user' -> the staff list: names or mnemonics holding the keyword, of
 // the units (or units and departments, with staff department rights on) the user may see.
 ResultSet PrTZYSel(ProcedureContext& c) {
-    const QString keyword = Arg(c, 0);
-    QString sql =
-        QStringLiteral(
-            "SELECT a.ZYCode AS 编号, CASE WHEN a.OPUser THEN '是' ELSE '否' END AS 系统用户, "
-            "a.ZYBH AS 职员工号, a.ZYName AS 职员姓名, a.PYJM AS 助记码, d.ZDMC AS 单位, "
-            "d1.ZDMC AS 部门, FunSex(z.Sex) AS 性别, z.JG AS 籍贯, z.ZJLX AS 证件类型, "
-            "z.ZJHM AS 证件号码, z.RZDT AS 入职日期, z.CSDT AS 出生日期, z.LXDH AS 联系电话, "
-            "z.LXSJ AS 联系手机, z.LXDZ AS 联系地址, z.LXYB AS 邮编, z.Remark AS 备注, "
-            "%1 AS 状态, a.ZT, z.Sex, CASE WHEN a.OPUser THEN 1 ELSE 0 END AS OPUser "
-            "FROM TZY a LEFT JOIN TZYZL z ON z.ZYID = a.ZYCode "
-            "LEFT JOIN TCode d ON d.ZDCode = a.BMID LEFT JOIN TCode d1 ON d1.ZDCode = a.BMID1 "
-            "WHERE ")
-            .arg(StateText(QStringLiteral("a.ZT"))) +
-        RightsCondition(QStringLiteral("a.BMID"), QStringLiteral("a.BMID1"),
-                        SystemFlag(c.db, "SysZYQX"));
-    if (!keyword.isEmpty())
-        sql += QStringLiteral(" AND (a.ZYName LIKE :K%1 OR a.PYJM LIKE :K%1)").arg(U(kEscape));
-    sql += QStringLiteral(" ORDER BY a.ZYBH, a.ZYCode");
-    Statement st(c.db, sql);
-    st.bind(QStringLiteral("RightsUser"), CallingUser(c, 1));
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    return st.open();
+    return ListQuery(
+               QStringLiteral(
+                   "SELECT a.ZYCode AS 编号, CASE WHEN a.OPUser THEN '是' ELSE '否' END AS 系统用户, "
+                   "a.ZYBH AS 职员工号, a.ZYName AS 职员姓名, a.PYJM AS 助记码, d.ZDMC AS 单位, "
+                   "d1.ZDMC AS 部门, FunSex(z.Sex) AS 性别, z.JG AS 籍贯, z.ZJLX AS 证件类型, "
+                   "z.ZJHM AS 证件号码, z.RZDT AS 入职日期, z.CSDT AS 出生日期, z.LXDH AS 联系电话, "
+                   "z.LXSJ AS 联系手机, z.LXDZ AS 联系地址, z.LXYB AS 邮编, z.Remark AS 备注, "
+                   "%1 AS 状态, a.ZT, z.Sex, CASE WHEN a.OPUser THEN 1 ELSE 0 END AS OPUser "
+                   "FROM TZY a LEFT JOIN TZYZL z ON z.ZYID = a.ZYCode "
+                   "LEFT JOIN TCode d ON d.ZDCode = a.BMID LEFT JOIN TCode d1 ON d1.ZDCode = a.BMID1")
+                   .arg(StateText(QStringLiteral("a.ZT"))))
+        .rights(RightsCondition(QStringLiteral("a.BMID"), QStringLiteral("a.BMID1"),
+                                SystemFlag(c.db, "SysZYQX")),
+                CallingUser(c, 1))
+        .keyword(Arg(c, 0), {"a.ZYName", "a.PYJM"})
+        .open(c.db, QStringLiteral("a.ZYBH, a.ZYCode"));
 }
 
 // ---- Drivers (TJSY, TJSYZL, TJSYImage) ----
@@ -177,24 +171,20 @@ void DatesToYears(ResultSet& rows, QStringView column) {
 // prTSJ_Sel 'keyword','user' -> the driver list: names or mnemonics holding the keyword, of
 // the units (or units and departments, with driver department rights on) the user may see.
 ResultSet PrTSJSel(ProcedureContext& c) {
-    const QString keyword = Arg(c, 0);
-    QString sql =
-        QStringLiteral(
-            "SELECT a.JSCode AS 编号, %1 AS 状态, a.JSMC AS 驾驶员, d.ZDMC AS 单位, "
-            "d1.ZDMC AS 部门, a.ZJM AS 助记码, z.JSZDt AS 驾驶证到期日期, "
-            "z.CYZDt AS 从业证到期日期, z.CYZH AS 从业证号, z.JZLB AS 驾照类别, "
-            "z.SFZH AS 身份证号, z.JZDt AS 首次领证日期, z.JZDt AS \"驾龄(年)\", z.DH AS 电话, "
-            "z.SJ AS 手机, FunSex(a.Sex) AS 性别, z.CSDT AS 出生日期, z.RZDt AS 入职日期, "
-            "z.JTDZ AS 家庭地址, z.GZJL AS 工作简历, z.Remark AS 备注, a.ZT, a.Sex")
-            .arg(StateText(QStringLiteral("a.ZT"))) +
-        kDriverFrom + QStringLiteral(" WHERE ") + DriverRights(c.db);
-    if (!keyword.isEmpty())
-        sql += QStringLiteral(" AND (a.JSMC LIKE :K%1 OR a.ZJM LIKE :K%1)").arg(U(kEscape));
-    sql += QStringLiteral(" ORDER BY a.ZJM, a.JSCode");
-    Statement st(c.db, sql);
-    st.bind(QStringLiteral("RightsUser"), CallingUser(c, 1));
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    ResultSet rows = st.open();
+    ResultSet rows =
+        ListQuery(
+            QStringLiteral(
+                "SELECT a.JSCode AS 编号, %1 AS 状态, a.JSMC AS 驾驶员, d.ZDMC AS 单位, "
+                "d1.ZDMC AS 部门, a.ZJM AS 助记码, z.JSZDt AS 驾驶证到期日期, "
+                "z.CYZDt AS 从业证到期日期, z.CYZH AS 从业证号, z.JZLB AS 驾照类别, "
+                "z.SFZH AS 身份证号, z.JZDt AS 首次领证日期, z.JZDt AS \"驾龄(年)\", z.DH AS 电话, "
+                "z.SJ AS 手机, FunSex(a.Sex) AS 性别, z.CSDT AS 出生日期, z.RZDt AS 入职日期, "
+                "z.JTDZ AS 家庭地址, z.GZJL AS 工作简历, z.Remark AS 备注, a.ZT, a.Sex")
+                    .arg(StateText(QStringLiteral("a.ZT"))) +
+            kDriverFrom)
+            .rights(DriverRights(c.db), CallingUser(c, 1))
+            .keyword(Arg(c, 0), {"a.JSMC", "a.ZJM"})
+            .open(c.db, QStringLiteral("a.ZJM, a.JSCode"));
     DatesToYears(rows, u"驾龄(年)");
     return rows;
 }
@@ -252,27 +242,16 @@ const RowSpec kLicenceInspection{
 // see whose name or mnemonic holds the keyword, inspected in the period (an empty bound is
 // open): 编号, 单位, 部门, 驾驶员, 年检日期, 下次年检日期, 年检单位, 备注, JSID.
 ResultSet PrTJZNJSel(ProcedureContext& c) {
-    const QString keyword = Arg(c, 0);
-    const QVariant from = DateValue(Arg(c, 2));
-    const QVariant to = DateValue(Arg(c, 3));
-    QString sql = QStringLiteral(
-                      "SELECT n.JZCode AS 编号, d.ZDMC AS 单位, d1.ZDMC AS 部门, a.JSMC AS 驾驶员, "
-                      "n.NSDT AS 年检日期, n.XCDT AS 下次年检日期, n.NSDW AS 年检单位, "
-                      "n.Remark AS 备注, n.JSID FROM TJZNJ n JOIN TJSY a ON a.JSCode = n.JSID "
-                      "LEFT JOIN TCode d ON d.ZDCode = a.BMID "
-                      "LEFT JOIN TCode d1 ON d1.ZDCode = a.BMID1 WHERE ") +
-                  DriverRights(c.db);
-    if (!keyword.isEmpty())
-        sql += QStringLiteral(" AND (a.JSMC LIKE :K%1 OR a.ZJM LIKE :K%1)").arg(U(kEscape));
-    if (!from.isNull()) sql += QStringLiteral(" AND n.NSDT >= :F");
-    if (!to.isNull()) sql += QStringLiteral(" AND n.NSDT <= :T");
-    sql += QStringLiteral(" ORDER BY n.NSDT DESC, n.JZCode");
-    Statement st(c.db, sql);
-    st.bind(QStringLiteral("RightsUser"), CallingUser(c, 1));
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    if (!from.isNull()) st.bind(QStringLiteral("F"), from);
-    if (!to.isNull()) st.bind(QStringLiteral("T"), to);
-    return st.open();
+    return ListQuery(QStringLiteral(
+                         "SELECT n.JZCode AS 编号, d.ZDMC AS 单位, d1.ZDMC AS 部门, "
+                         "a.JSMC AS 驾驶员, n.NSDT AS 年检日期, n.XCDT AS 下次年检日期, "
+                         "n.NSDW AS 年检单位, n.Remark AS 备注, n.JSID FROM TJZNJ n "
+                         "JOIN TJSY a ON a.JSCode = n.JSID LEFT JOIN TCode d ON d.ZDCode = a.BMID "
+                         "LEFT JOIN TCode d1 ON d1.ZDCode = a.BMID1"))
+        .rights(DriverRights(c.db), CallingUser(c, 1))
+        .keyword(Arg(c, 0), {"a.JSMC", "a.ZJM"})
+        .period("n.NSDT", DateValue(Arg(c, 2)), DateValue(Arg(c, 3)))
+        .open(c.db, QStringLiteral("n.NSDT DESC, n.JZCode"));
 }
 
 } // namespace

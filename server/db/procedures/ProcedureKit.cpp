@@ -82,6 +82,45 @@ ResultSet Done(int mode, const QString& key) {
     }
 }
 
+ListQuery& ListQuery::where(const QString& condition) {
+    conditions_ << condition;
+    return *this;
+}
+
+ListQuery& ListQuery::bind(const QString& name, const QVariant& value) {
+    binds_.append({name, value});
+    return *this;
+}
+
+ListQuery& ListQuery::keyword(const QString& keyword, std::initializer_list<const char*> columns) {
+    if (keyword.isEmpty()) return *this;
+    QStringList matches;
+    for (const char* column : columns)
+        matches << QStringLiteral("%1 LIKE :K%2").arg(QLatin1String(column), QString::fromUtf16(kEscape));
+    return where(QLatin1Char('(') + matches.join(QStringLiteral(" OR ")) + QLatin1Char(')'))
+        .bind(QStringLiteral("K"), ContainsPattern(keyword));
+}
+
+ListQuery& ListQuery::rights(const QString& condition, const QString& user) {
+    return where(condition).bind(QStringLiteral("RightsUser"), user);
+}
+
+ListQuery& ListQuery::period(const char* dateColumn, const QVariant& from, const QVariant& to) {
+    if (!from.isNull()) where(QStringLiteral("%1 >= :PeriodFrom").arg(QLatin1String(dateColumn))).bind(QStringLiteral("PeriodFrom"), from);
+    if (!to.isNull()) where(QStringLiteral("%1 <= :PeriodTo").arg(QLatin1String(dateColumn))).bind(QStringLiteral("PeriodTo"), to);
+    return *this;
+}
+
+ResultSet ListQuery::open(Database& db, const QString& order) const {
+    QString sql = select_;
+    if (!conditions_.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions_.join(QStringLiteral(" AND "));
+    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
+    Statement st(db, sql);
+    for (const auto& [name, value] : binds_)
+        st.bind(name, value);
+    return st.open();
+}
+
 QString ContainsPattern(const QString& keyword) {
     QString escaped;
     escaped.reserve(keyword.size() + 2);

@@ -56,6 +56,27 @@ std::optional<ResultSet> RefuseIfInUse(Database& db, std::span<const KeyUse> use
 /// The success row of mode 1, 2 or 3 with the usual message.
 ResultSet Done(int mode, const QString& key);
 
+/// A list select built from its parts: conditions joined with AND, a keyword matched
+/// anywhere in any of some columns (%, _ taken literally), a period on a date column
+/// (an empty bound is open), named values, and the order.
+class ListQuery {
+public:
+    explicit ListQuery(QString select) : select_(std::move(select)) {}
+    ListQuery& where(const QString& condition);
+    ListQuery& bind(const QString& name, const QVariant& value);
+    /// Nothing when `keyword` is empty.
+    ListQuery& keyword(const QString& keyword, std::initializer_list<const char*> columns);
+    /// Rows `user` may see: `condition` names the user as :RightsUser (`RightsCondition`).
+    ListQuery& rights(const QString& condition, const QString& user);
+    ListQuery& period(const char* dateColumn, const QVariant& from, const QVariant& to);
+    ResultSet open(Database& db, const QString& order) const;
+
+private:
+    QString select_;
+    QStringList conditions_;
+    QList<QPair<QString, QVariant>> binds_;
+};
+
 /// The LIKE pattern finding `keyword` anywhere, with %, _ and the escape character taken
 /// literally; use it with `kEscape` after the pattern.
 QString ContainsPattern(const QString& keyword);

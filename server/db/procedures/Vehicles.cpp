@@ -102,17 +102,10 @@ QString VehicleRights(Database& db) {
 // prTCar_Sel 'keyword','user' -> the vehicle list: plates, drivers or driver mnemonics
 // holding the keyword, of the vehicles the user may see.
 ResultSet PrTCarSel(ProcedureContext& c) {
-    const QString keyword = Arg(c, 0);
-    QString sql = QStringLiteral("SELECT ") + VehicleColumns() + kVehicleFrom +
-                  QStringLiteral(" WHERE ") + VehicleRights(c.db);
-    if (!keyword.isEmpty())
-        sql += QStringLiteral(" AND (a.CLPH LIKE :K%1 OR j.JSMC LIKE :K%1 OR j.ZJM LIKE :K%1)")
-                   .arg(U(kEscape));
-    sql += QStringLiteral(" ORDER BY a.CLPH");
-    Statement st(c.db, sql);
-    st.bind(QStringLiteral("RightsUser"), CallingUser(c, 1));
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    return st.open();
+    return ListQuery(QStringLiteral("SELECT ") + VehicleColumns() + kVehicleFrom)
+        .rights(VehicleRights(c.db), CallingUser(c, 1))
+        .keyword(Arg(c, 0), {"a.CLPH", "j.JSMC", "j.ZJM"})
+        .open(c.db, QStringLiteral("a.CLPH"));
 }
 
 // prTCarID_Sel kind,'value' -> 1: 编号 and 车牌号 of the vehicles the user may see;
@@ -209,23 +202,18 @@ ResultSet PrTFileAdd(ProcedureContext& c) {
 // prTFile_Sel 'keyword','owner','vehicle','kind' -> the attachments of one owner record of
 // one kind whose plate holds the keyword.
 ResultSet PrTFileSel(ProcedureContext& c) {
-    const QString keyword = Arg(c, 0);
     const QString vehicle = Arg(c, 2);
-    QString sql =
-        QStringLiteral("SELECT f.FJID AS 编号, a.CLPH AS 车牌号, %1 AS 附件类别, "
-                       "f.FJMC AS 附件名称, f.ZYMC AS 上传人, f.Dt AS 上传日期, "
-                       "f.Remark AS 说明 FROM TFile f LEFT JOIN TCar a ON a.CLCode = f.CLID "
-                       "WHERE f.GLID = :G AND f.Type = :T")
-            .arg(CodeTextSql(QStringLiteral("f.Type"), kAttachmentKinds));
-    if (!vehicle.isEmpty()) sql += QStringLiteral(" AND f.CLID = :C");
-    if (!keyword.isEmpty()) sql += QStringLiteral(" AND a.CLPH LIKE :K%1").arg(U(kEscape));
-    sql += QStringLiteral(" ORDER BY f.Dt, f.FJID");
-    Statement st(c.db, sql);
-    st.bind(QStringLiteral("G"), Arg(c, 1));
-    st.bind(QStringLiteral("T"), c.arg(3).toInt());
-    if (!vehicle.isEmpty()) st.bind(QStringLiteral("C"), vehicle);
-    if (!keyword.isEmpty()) st.bind(QStringLiteral("K"), ContainsPattern(keyword));
-    return st.open();
+    ListQuery list(QStringLiteral("SELECT f.FJID AS 编号, a.CLPH AS 车牌号, %1 AS 附件类别, "
+                                  "f.FJMC AS 附件名称, f.ZYMC AS 上传人, f.Dt AS 上传日期, "
+                                  "f.Remark AS 说明 FROM TFile f LEFT JOIN TCar a ON a.CLCode = f.CLID")
+                       .arg(CodeTextSql(QStringLiteral("f.Type"), kAttachmentKinds)));
+    list.where(QStringLiteral("f.GLID = :G AND f.Type = :T"))
+        .bind(QStringLiteral("G"), Arg(c, 1))
+        .bind(QStringLiteral("T"), c.arg(3).toInt())
+        .keyword(Arg(c, 0), {"a.CLPH"});
+    if (!vehicle.isEmpty())
+        list.where(QStringLiteral("f.CLID = :C")).bind(QStringLiteral("C"), vehicle);
+    return list.open(c.db, QStringLiteral("f.Dt, f.FJID"));
 }
 
 } // namespace
