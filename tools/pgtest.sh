@@ -1,6 +1,11 @@
-# Sourced by test.sh: starts a throw-away PostgreSQL 15 cluster on a free
-# loopback port for the server-side suites and exports FLEET_TEST_PG. The
-# cluster is stopped and removed when the calling shell exits.
+# Sourced by test.sh: starts a throw-away PostgreSQL 15 cluster for the server-side
+# suites and exports FLEET_TEST_PG. The cluster is stopped and removed when the
+# calling shell exits.
+#
+# It listens on a Unix socket in its own folder and on no TCP port: a TCP port taken
+# from the ephemeral range can be held by any client socket of a busy machine, and
+# then the start fails. libpq and the tests take a host starting with '/' as the
+# socket folder; the port only names the socket file (.s.PGSQL.5432).
 
 fleet_start_test_postgres() {
   local bin=/usr/lib/postgresql/15/bin
@@ -8,8 +13,6 @@ fleet_start_test_postgres() {
     echo "PostgreSQL 15 is not installed; server suites run on SQLite only" >&2
     return 0
   fi
-  local port=55600
-  while (echo >/dev/tcp/127.0.0.1/$port) 2>/dev/null; do port=$((port + 1)); done
   FLEET_PG_DIR=$(mktemp -d /tmp/fleet-pg.XXXXXX)
   local run=()
   if ((EUID == 0)); then
@@ -17,11 +20,14 @@ fleet_start_test_postgres() {
     run=(runuser -u postgres --)
   fi
   "${run[@]}" "$bin/initdb" -D "$FLEET_PG_DIR/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null
-  "${run[@]}" "$bin/pg_ctl" -D "$FLEET_PG_DIR/data" -w -l "$FLEET_PG_DIR/log" \
-    -o "-p $port -k $FLEET_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
   trap fleet_stop_test_postgres EXIT
-  export FLEET_TEST_PG="host=127.0.0.1 port=$port user=postgres"
-  echo "Test PostgreSQL running on port $port" >&2
+  if ! "${run[@]}" "$bin/pg_ctl" -D "$FLEET_PG_DIR/data" -w -l "$FLEET_PG_DIR/log" \
+    -o "-p 5432 -k $FLEET_PG_DIR -c listen_addresses='' -c fsync=off" start >/dev/null; then
+    cat "$FLEET_PG_DIR/log" >&2
+    return 1
+  fi
+  export FLEET_TEST_PG="host=$FLEET_PG_DIR port=5432 user=postgres"
+  echo "Test PostgreSQL running on the socket in $FLEET_PG_DIR" >&2
 }
 
 fleet_stop_test_postgres() {

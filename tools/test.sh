@@ -17,6 +17,14 @@ if [[ "${CI:-}" == "true" ]]; then
   # Checked first as it is quick, but the build and the tests still run after a drift.
   tools/format.sh --check || format=$?
 fi
+# The CMake lists name their files: a test or benchmark file left out of them would
+# never be built or run.
+for f in $(git ls-files 'tests/*/test_*.cpp' 'bench/bench_*.cpp'); do
+  if ! grep -qw "$(basename "$f" .cpp)" "${f%%/*}/CMakeLists.txt"; then
+    echo "$f is not named in ${f%%/*}/CMakeLists.txt" >&2
+    exit 1
+  fi
+done
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEET_WERROR=$werror
 cmake --build build-test
 fleet_start_test_postgres
