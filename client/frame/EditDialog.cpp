@@ -4,9 +4,11 @@
 #include "DateEdit.h"
 #include "HzSpell.h"
 #include "LookupEdit.h"
+#include "OperationCatalogue.h"
+#include "RecordField.h"
+#include "Session.h"
 #include "UnDM.h"
 #include "ValueCombo.h"
-#include "untMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,9 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 namespace fleet::client {
 
@@ -143,6 +148,19 @@ void MarkInformationField(QWidget* control) {
     control->setPalette(p);
 }
 
+QGridLayout* FormGrid(QWidget* parent, FormGridStyle style) {
+    auto* grid = new QGridLayout(parent);
+    if (style == FormGridStyle::Page) {
+        grid->setContentsMargins(10, 12, 10, 10);
+        grid->setVerticalSpacing(8);
+    } else {
+        grid->setContentsMargins(14, 14, 10, 14);
+        grid->setVerticalSpacing(9);
+    }
+    grid->setHorizontalSpacing(6);
+    return grid;
+}
+
 // ---- the dialog ------------------------------------------------------------------------------
 
 TEditDialog::TEditDialog(QWidget* parent) : QDialog(parent) {
@@ -183,9 +201,45 @@ TEditDialog::TEditDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 }
 
+void TEditDialog::SetRecord(int opCode) {
+    SetRecord(OperationRecord(opCode), opCode);
+}
+
 void TEditDialog::SetRecord(const RecordLayout& layout, int opCode) {
     layout_ = &layout;
     opCode_ = opCode;
+}
+
+void TEditDialog::StartAdd(const QString& tableName) {
+    EditMode = 1;
+    IniFrm();
+    EID->setText(NewTableId(tableName, false));
+}
+
+QGridLayout* TEditDialog::FieldGrid() {
+    if (!grid_) grid_ = FormGrid(body_);
+    return grid_;
+}
+
+QWidget* TEditDialog::FieldParent() {
+    return FieldGrid()->parentWidget();
+}
+
+QLabel* TEditDialog::AddFieldRow(QWidget* control, const FieldRow& row) {
+    const GridCell& at = row.at;
+    const bool required = !row.required.isEmpty();
+    QLabel* label = nullptr;
+    if (at.row >= 0 && !row.caption.isEmpty())
+        label = AddField(FieldGrid(), at.row, at.column, row.caption.toString(), control, required,
+                         at.span);
+    else if (at.row >= 0)
+        FieldGrid()->addWidget(control, at.row, at.column * 3 + 1, 1, at.span * 3 - 2);
+    Bind(control, row.field.toString(), row.column.toString(), row.codeColumn.toString(),
+         row.codeField.toString());
+    bindings_.last().at = at;
+    if (required) Require(control, row.required.toString());
+    if (fieldWidth_ > 0 && at.row >= 0) control->setMinimumWidth(fieldWidth_);
+    return label;
 }
 
 void TEditDialog::Bind(QWidget* control, const QString& field, const QString& column,
@@ -203,6 +257,23 @@ void TEditDialog::Bind(QWidget* control, const QString& field, const QString& co
 
 void TEditDialog::Require(QWidget* control, const QString& message) {
     required_.append({control, message});
+}
+
+QLabel* TEditDialog::FieldLabel(QWidget* control) const {
+    const auto labels = findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        if (label->buddy() == control) return label;
+    return nullptr;
+}
+
+QString TEditDialog::RequiredProblem(QWidget* control) {
+    for (const auto& [required, message] : std::as_const(required_)) {
+        if (required == control && ControlText(control).trimmed().isEmpty()) {
+            control->setFocus();
+            return message;
+        }
+    }
+    return {};
 }
 
 void TEditDialog::SetNameControl(QWidget* name, QLineEdit* mnemonic) {
@@ -227,8 +298,17 @@ void TEditDialog::FormCreate() {
         // A lookup field handles Enter itself (it looks the typed text up).
         if (!qobject_cast<TLookupEdit*>(w)) EnterMovesFocus(w);
     }
+    // Placed rows first, as the grid reads; a stable sort keeps the order of the others.
+    QList<FieldBinding> tabOrder = bindings_;
+    std::stable_sort(tabOrder.begin(), tabOrder.end(),
+                     [](const FieldBinding& a, const FieldBinding& b) {
+                         const auto key = [](const GridCell& c) {
+                             return c.row < 0 ? std::pair{INT_MAX, 0} : std::pair{c.row, c.column};
+                         };
+                         return key(a.at) < key(b.at);
+                     });
     QWidget* previous = nullptr;
-    for (const FieldBinding& b : std::as_const(bindings_)) {
+    for (const FieldBinding& b : std::as_const(tabOrder)) {
         if (previous && previous != b.control) setTabOrder(previous, b.control);
         previous = b.control;
     }
@@ -337,39 +417,20 @@ void TEditDialog::FillFromRow(const ClientDataset& data, int row) {
 
 void TEditDialog::FillField(Record& record, const QString& field, QWidget* control) {
     const FieldDef& def = record.require(field.toStdString());
-    const QString text = ControlText(control).trimmed();
-    switch (def.type) {
-    case fleet::FieldType::String:
-    case fleet::FieldType::Chars:
-        record.setText(def.name, text.toStdString());
-        break;
-    case fleet::FieldType::Int32:
-    case fleet::FieldType::Int16:
-    case fleet::FieldType::Boolean:
-        if (auto* check = qobject_cast<QCheckBox*>(control))
-            record.setInt(def.name, check->isChecked() ? 1 : 0);
-        else if (auto* spin = qobject_cast<QSpinBox*>(control))
-            record.setInt(def.name, spin->value());
-        else if (def.type == fleet::FieldType::Boolean)
-            record.setBool(def.name,
-                           text == QStringLiteral("1") ||
-                               text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0);
-        else
-            record.setInt(def.name, text.toLongLong());
-        break;
-    case fleet::FieldType::Double:
-        if (auto* date = qobject_cast<TDateEdit*>(control)) {
-            const QDate d = date->date();
-            record.setDouble(def.name,
-                             d.isValid() ? static_cast<double>(DayZero().daysTo(d)) : 0.0);
-        } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control)) {
-            record.setDouble(def.name, spin->value());
-        } else {
-            record.setDouble(def.name, text.toDouble());
-        }
-        break;
-    case fleet::FieldType::Reserved:
-        break;
+    const bool whole = def.type == fleet::FieldType::Int32 || def.type == fleet::FieldType::Int16 ||
+                       def.type == fleet::FieldType::Boolean;
+    auto* date = qobject_cast<TDateEdit*>(control);
+    if (whole && qobject_cast<QCheckBox*>(control)) {
+        record.setInt(def.name, static_cast<QCheckBox*>(control)->isChecked() ? 1 : 0);
+    } else if (whole && qobject_cast<QSpinBox*>(control)) {
+        record.setInt(def.name, static_cast<QSpinBox*>(control)->value());
+    } else if (def.type == fleet::FieldType::Double && date) {
+        const QDate d = date->date();
+        record.setDouble(def.name, d.isValid() ? static_cast<double>(DayZero().daysTo(d)) : 0.0);
+    } else if (def.type == fleet::FieldType::Double && qobject_cast<QDoubleSpinBox*>(control)) {
+        record.setDouble(def.name, static_cast<QDoubleSpinBox*>(control)->value());
+    } else {
+        SetField(record, field, ControlText(control).trimmed());
     }
 }
 
@@ -381,8 +442,7 @@ void TEditDialog::FillRecord(Record& record) {
         if (!b.field.isEmpty()) FillField(record, b.field, b.control);
         if (!b.codeField.isEmpty())
             if (auto* lookup = qobject_cast<TLookupEdit*>(b.control))
-                record.setText(b.codeField.toStdString(),
-                               lookup->HelpKeyword().trimmed().toStdString());
+                SetField(record, b.codeField, lookup->HelpKeyword().trimmed());
     }
 }
 
@@ -394,10 +454,8 @@ QString TEditDialog::CheckData() {
         return idMessage_;
     }
     for (const auto& [control, message] : std::as_const(required_)) {
-        if (ControlText(control).trimmed().isEmpty()) {
-            control->setFocus();
-            return message;
-        }
+        const QString problem = RequiredProblem(control);
+        if (!problem.isEmpty()) return problem;
     }
     if (!unique_.table.isEmpty() && nameControl_) {
         const QString name = ControlText(nameControl_).trimmed();
@@ -408,7 +466,7 @@ QString TEditDialog::CheckData() {
                        .arg(unique_.idColumn, Quoted(EID->text().trimmed()));
         fleet::Variant data(sql.toStdString());
         QString ms;
-        const int count = SetDataMsg(6, data, ms);
+        const int count = SetDataMsg(op::CountRows, data, ms);
         if (count == -1) {
             nameControl_->setFocus();
             return ms;

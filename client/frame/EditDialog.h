@@ -2,9 +2,9 @@
 // The edit dialog of the list screens: a modal form that adds or edits one record. One table
 // binds its controls to the record's fields and to the list's result columns: it fills the
 // dialog from the list's current row on edit and fills the record on save. The common
-// checks (identifier, required fields, a unique name through operation 6), the save through
+// checks (identifier, required fields, a unique name counted on the server), the save through
 // `SetDataMsg`, Enter moving on, F2/F4, and the mnemonic code that follows the name live
-// here; a screen's dialog only lays out its controls and states its bindings.
+// here; a screen's dialog declares its fields as rows of its form (`Field`).
 
 #include "UnSetData.h"
 
@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QString>
+#include <QStringView>
 
 QT_BEGIN_NAMESPACE
 class QGridLayout;
@@ -32,6 +33,36 @@ void PrepareEditors(QWidget* form);
 /// Gives a control the information colour (read-only fields such as `EID`).
 void MarkInformationField(QWidget* control);
 
+/// How a form grid is spaced: the body of a dialog, or a page of a tabbed dialog.
+enum class FormGridStyle { Dialog, Page };
+/// The grid that a form's fields stand on, with the margins and spacing of the dialogs.
+QGridLayout* FormGrid(QWidget* parent, FormGridStyle style = FormGridStyle::Dialog);
+
+/// Where a field row stands on its form's grid: the grid row, the column of fields (each a
+/// label, the control and the required mark) and how many columns of fields it spans.
+/// A row below 0 places nothing: the control is bound but laid out elsewhere or hidden.
+struct GridCell {
+    int row = 0;
+    int column = 0;
+    int span = 1;
+};
+inline constexpr GridCell kOffGrid{-1, 0, 1};
+
+/// One field of a dialog: its caption (empty: the control stands alone, as a check box
+/// with its own text), the record field it fills, the result column it is filled from on
+/// edit, the message when it is left empty (empty: optional; otherwise marked with a red
+/// "*") and its cell. Lookups may name the result column of their code and the record
+/// field the code fills.
+struct FieldRow {
+    QStringView caption;
+    QStringView field = {};
+    QStringView column = {};
+    QStringView required = {};
+    GridCell at = {};
+    QStringView codeColumn = {};
+    QStringView codeField = {};
+};
+
 /// One control of a dialog: the record field it fills and the result column it is filled
 /// from. Controls: QLineEdit (also `TLookupEdit`, `TDateEdit`), QPlainTextEdit, QTextEdit,
 /// `TValueCombo` (by stored value), QComboBox (by text), QCheckBox, QSpinBox, QDoubleSpinBox.
@@ -41,9 +72,10 @@ struct FieldBinding {
     QString column = {};     // result column read on edit; empty: not read
     QString codeColumn = {}; // lookups: result column of the code that goes to `HelpKeyword`
     QString codeField = {};  // lookups whose record carries the code: the field it fills
+    GridCell at = kOffGrid;  // where a field row put it; the tab order reads the grid
 };
 
-/// The uniqueness rule of a dialog's name: operation 6 counts
+/// The uniqueness rule of a dialog's name: `op::CountRows` counts
 /// "select <idColumn> from dbo.<table> where <nameColumn>='<name>'" (in edit mode also
 /// " and <idColumn><>'<id>'"); a count of 1 or more refuses with `message` ("%1" = name).
 struct UniqueName {
@@ -53,8 +85,8 @@ struct UniqueName {
     QString message = {};
 };
 
-/// Base of every edit dialog. A subclass creates its controls in `Body()`, states the
-/// record, the bindings, the required fields and the name rule, then calls `FormCreate()`.
+/// Base of every edit dialog. A subclass names its operation (`SetRecord`), declares its
+/// fields (`Field`), states the name rule, then calls `FormCreate()`.
 class TEditDialog : public QDialog {
     Q_OBJECT
 public:
@@ -72,6 +104,10 @@ public:
     /// Initial values (dates, combo lists) before the dialog is filled or shown; the list
     /// screen calls it for add and edit.
     virtual void IniFrm() {}
+
+    /// Readies the dialog to add a record of `tableName`: mode 1, `IniFrm`, a provisional
+    /// identifier. Every opener of an add (list screens, picker add buttons) goes through it.
+    virtual void StartAdd(const QString& tableName);
 
     /// Fills the bound controls from row `row` of a list's result, by column: texts trimmed,
     /// value combos by stored value, dates "YYYY-MM-DD" (empty for day 0), check boxes,
@@ -107,8 +143,32 @@ protected:
     /// Where a subclass puts its controls (it owns the layout it sets on it).
     QWidget* Body() const { return body_; }
 
-    /// The record and the operation code of the save.
+    /// The operation of the save; its record is the operation's (`OperationRecord`).
+    void SetRecord(int opCode);
+    /// A record that no operation of the catalogue carries (made-up records of tests).
     void SetRecord(const RecordLayout& layout, int opCode);
+
+    /// The grid the field rows go on: made on `Body()` at the first row unless a dialog
+    /// set its own.
+    QGridLayout* FieldGrid();
+    void SetFieldGrid(QGridLayout* grid) { grid_ = grid; }
+    /// The widget the field grid lays out.
+    QWidget* FieldParent();
+    /// The least width of every control a field row places (0: their own).
+    void SetFieldWidth(int width) { fieldWidth_ = width; }
+    /// One field row with a new control of type `Control` named `objectName` (after
+    /// `SetRecord`, so that text boxes take their field's width as their length limit).
+    template <typename Control> Control* Field(const char* objectName, const FieldRow& row) {
+        auto* control = new Control(FieldParent());
+        control->setObjectName(QString::fromLatin1(objectName));
+        AddFieldRow(control, row);
+        return control;
+    }
+    /// One field row with a control that exists already (`EID`); answers its label (none
+    /// without a caption or off the grid).
+    QLabel* AddFieldRow(QWidget* control, const FieldRow& row);
+    /// The caption label of a field's control; nullptr when it has none.
+    QLabel* FieldLabel(QWidget* control) const;
     /// Adds one binding (see `FieldBinding`); after `SetRecord`, so that text boxes take the
     /// width of their field as their length limit.
     void Bind(QWidget* control, const QString& field, const QString& column,
@@ -116,6 +176,9 @@ protected:
     /// A control that must not be empty after trimming, with its message; checked in the
     /// order of these calls.
     void Require(QWidget* control, const QString& message);
+    /// The message of a required control left empty, focusing it; "" when it is filled or
+    /// not required.
+    QString RequiredProblem(QWidget* control);
     /// The message of an empty identifier (default "编号不能为空!请退出后重试!").
     void SetIdMessage(const QString& message) { idMessage_ = message; }
     /// The name control (focused after a refused save) and the mnemonic box that follows it.
@@ -123,8 +186,9 @@ protected:
     void SetUniqueName(const UniqueName& rule) { unique_ = rule; }
 
     /// `FormCreate`: prepares the editors (`PrepareEditors`), colours `EID`, makes Enter
-    /// move on and F2/F4 save and close in every input control, and sets the tab order to
-    /// the order of the bindings, then the buttons. Call at the end of the subclass
+    /// move on and F2/F4 save and close in every input control, and sets the tab order:
+    /// the field rows as the grid reads (row by row, left to right), then the other
+    /// bindings in their order, then the buttons. Call at the end of the subclass
     /// constructor.
     void FormCreate();
 
@@ -154,6 +218,8 @@ private:
     void FillField(Record& record, const QString& field, QWidget* control);
 
     QWidget* body_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    int fieldWidth_ = 0;
     const RecordLayout* layout_ = nullptr;
     int opCode_ = 0;
     QList<FieldBinding> bindings_;

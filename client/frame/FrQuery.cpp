@@ -1,7 +1,7 @@
 #include "FrQuery.h"
 
+#include "Session.h"
 #include "UnDM.h"
-#include "untMain.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -178,6 +178,11 @@ void TFrQuery::SetGridWith(QString widths) {
     }
 }
 
+QString TFrQuery::CodeOf(int row) const {
+    if (CodeColumn.isEmpty()) return data_.text(row, 2);
+    return data_.text(row, CodeColumn).trimmed();
+}
+
 int TFrQuery::currentRow() const {
     const QModelIndex index = dbg->currentIndex();
     if (!index.isValid()) return -1;
@@ -200,10 +205,7 @@ void TFrQuery::SbrefreshClick() {
 void TFrQuery::sbAddClick() {
     const PickerAddDialog* add = FindPickerAdd(TableTag);
     if (!add || !add->open) return;
-    if (!CheckAuth(add->authCode)) {
-        ShowInfo(this, QStringLiteral("对不起,您无该项操作权限,请与管理员联系!"));
-        return;
-    }
+    if (!Permitted(this, add->authCode)) return;
     // Copied: the dialog may register or replace add dialogs itself.
     const auto open = add->open;
     Guarded(this, [&] { open(this, *this); });

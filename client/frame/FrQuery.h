@@ -20,7 +20,7 @@ QT_END_NAMESPACE
 namespace fleet::client {
 
 /// Modal picker. The caller sets the public settings, loads (`SbQueryClick`), shows it and,
-/// on mrOk, reads field 0 (the name) and field 2 (the code) of `ADOQuery1()` at
+/// on mrOk, reads field 0 (the name) and the code (`CodeColumn`) of `ADOQuery1()` at
 /// `currentRow()`. Closes with mrOk from `SbOK`, Enter or a double-click in the grid while
 /// the dataset is open, and with mrNo from `SbClose`.
 class TFrQuery : public QDialog {
@@ -29,7 +29,8 @@ public:
     explicit TFrQuery(QWidget* parent = nullptr);
     ~TFrQuery() override;
 
-    /// Select text: column 0 the name shown back, column 2 the code.
+    /// Select text: column 0 the name shown back, column 2 the code unless `CodeColumn`
+    /// names another.
     QString BaseSql;
     /// Keyword condition; every "####" stands for the keyword.
     QString KeySql;
@@ -41,6 +42,11 @@ public:
     QString CodeCaption;
     /// Column widths, each followed by "#" ("200#100#0#").
     QString ColWidths;
+    /// The result column of the code; empty: column 2.
+    QString CodeColumn;
+
+    /// The code of a row: its `CodeColumn` trimmed, else its column 2.
+    QString CodeOf(int row) const;
 
     QLineEdit* EQuery = nullptr;
     QPushButton* SbQuery = nullptr;   // "查询[F3]"

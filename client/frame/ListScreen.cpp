@@ -4,9 +4,11 @@
 #include "DateEdit.h"
 #include "EditDialog.h"
 #include "HelpWindow.h"
+#include "OperationCatalogue.h"
 #include "QkPrint.h"
+#include "RecordField.h"
+#include "Session.h"
 #include "UnDM.h"
-#include "untMain.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -27,29 +29,6 @@
 namespace fleet::client {
 
 namespace {
-
-const QString kRefusal = QStringLiteral("对不起,您无该项操作权限,请与管理员联系!");
-
-/// A record field filled from a text, by the field's kind.
-void SetFieldText(Record& record, const QString& field, const QString& text) {
-    const FieldDef& def = record.require(field.toStdString());
-    switch (def.type) {
-    case fleet::FieldType::String:
-    case fleet::FieldType::Chars:
-        record.setText(def.name, text.toStdString());
-        break;
-    case fleet::FieldType::Int32:
-    case fleet::FieldType::Int16:
-    case fleet::FieldType::Boolean:
-        record.setInt(def.name, text.toLongLong());
-        break;
-    case fleet::FieldType::Double:
-        record.setDouble(def.name, text.toDouble());
-        break;
-    case fleet::FieldType::Reserved:
-        break;
-    }
-}
 
 /// A date box's text as the loader sends it; a text that is no date counts as day 0.
 QString DateArgument(const TDateEdit* box) {
@@ -219,7 +198,7 @@ void TListScreen::BuildToolbar(QWidget* panel) {
                              action.glyph.isEmpty() ? action.caption.left(1) : action.glyph);
         const ListAction copy = action;
         connect(b, &QToolButton::clicked, this, [this, copy] {
-            if (!copy.authCode.isEmpty() && !Allowed(copy.authCode)) return;
+            if (!copy.authCode.isEmpty() && !Permitted(this, copy.authCode)) return;
             if (copy.run) copy.run(*this);
         });
         actionButtons_.append(b);
@@ -246,12 +225,6 @@ QToolButton* TListScreen::ActionButton(const QString& objectName) const {
     for (QToolButton* b : actionButtons_)
         if (b->objectName() == objectName) return b;
     return nullptr;
-}
-
-bool TListScreen::Allowed(const QString& code) {
-    if (CheckAuth(code)) return true;
-    ShowInfo(this, kRefusal);
-    return false;
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -305,12 +278,12 @@ void TListScreen::SbrefreshClick() {
 // ---- add and edit ----------------------------------------------------------------------------
 
 void TListScreen::SbAddClick() {
-    if (!config_.dialog || !Allowed(StandardAuth(config_.actionAuth.add, "01"))) return;
+    if (!config_.dialog || !Permitted(this, StandardAuth(config_.actionAuth.add, "01"))) return;
     RunDialog(1);
 }
 
 void TListScreen::SbEditClick() {
-    if (!config_.dialog || !Allowed(StandardAuth(config_.actionAuth.edit, "02"))) return;
+    if (!config_.dialog || !Permitted(this, StandardAuth(config_.actionAuth.edit, "02"))) return;
     if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || cxGrid1->currentSourceRow() < 0) {
         ShowInfo(this, QStringLiteral("无数据可修改!"));
         return;
@@ -321,12 +294,13 @@ void TListScreen::SbEditClick() {
 void TListScreen::RunDialog(int mode) {
     std::unique_ptr<TEditDialog> dialog(config_.dialog(this));
     if (!dialog) return;
-    dialog->EditMode = mode;
-    dialog->IniFrm();
-    if (mode == 1)
-        dialog->EID->setText(NewTableId(config_.tableName, false));
-    else
+    if (mode == 1) {
+        dialog->StartAdd(config_.tableName);
+    } else {
+        dialog->EditMode = mode;
+        dialog->IniFrm();
         dialog->FillFromRow(ADOQuery1(), cxGrid1->currentSourceRow());
+    }
     if (dialog->exec() != mrOk) return;
     const QString id = dialog->EID->text();
     dialog.reset();
@@ -352,7 +326,7 @@ QString TListScreen::Question(int row) const {
 
 void TListScreen::SbdeleteClick() {
     if (config_.remove.kind == ListDelete::None) return;
-    if (!Allowed(StandardAuth(config_.actionAuth.remove, "03"))) return;
+    if (!Permitted(this, StandardAuth(config_.actionAuth.remove, "03"))) return;
     const int row = cxGrid1->currentSourceRow();
     if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
         ShowInfo(this, QStringLiteral("无数据可删除!"));
@@ -368,13 +342,12 @@ void TListScreen::SbdeleteClick() {
 void TListScreen::DeleteRecordForm(int row) {
     Guarded(this, [&] {
         const ListDelete& form = config_.remove;
-        if (!form.layout) return;
-        Record record(*form.layout);
+        Record record(OperationRecord(form.opCode));
         const FieldDef* op = record.layout().find("OPZT");
         if (!op) op = record.layout().find("Op");
         if (op) record.setInt(op->name, 3);
         for (const auto& [field, column] : form.fields)
-            SetFieldText(record, field, ADOQuery1().text(row, column).trimmed());
+            SetField(record, field, ADOQuery1().text(row, column).trimmed());
         fleet::Variant data;
         RecordToVariant(record, data);
         QString msg;
@@ -416,7 +389,7 @@ void TListScreen::SbPriorClick(int tag) {
 }
 
 void TListScreen::SbPrintClick() {
-    if (!Allowed(StandardAuth(config_.actionAuth.print, "04"))) return;
+    if (!Permitted(this, StandardAuth(config_.actionAuth.print, "04"))) return;
     if (!ADOQuery1().isActive()) {
         ShowInfo(this, QStringLiteral("请先查询数据后再打印!"));
         return;

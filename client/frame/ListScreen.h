@@ -39,15 +39,14 @@ enum class ListArgs {
 struct ListDelete {
     enum Kind {
         None,   // no delete button
-        Record, // the screen's record with the operation field 3, sent with its operation
+        Record, // the operation's record with the operation field 3, sent with the operation
         Generic // "prTDeleteID :Op,:Code" with a table number, through `ExecListStatement`
     };
     Kind kind = None;
     /// The question, with "{alias}" standing for the trimmed value of that result column,
     /// e.g. "您确定要删除单位名称:\"{单位名称}\"吗?".
     QString question;
-    // Record form.
-    const RecordLayout* layout = nullptr;
+    // Record form: the operation; its record comes from the operation catalogue.
     int opCode = 0;
     /// Record field and the result column that fills it (the identifier and the name).
     QList<QPair<QString, QString>> fields;
@@ -151,9 +150,6 @@ public:
     void SbCloseClick();
     /// The function keys, only while `SysCGKey` is on; true when the key was one of them.
     bool EQueryKeyUp(int key);
-
-    /// The refusal of a denied authority code; answers whether the code is held.
-    bool Allowed(const QString& code);
 
 protected:
     /// Stores the grid layout (`FormCloseQuery`); a screen destroyed without being closed

@@ -1,7 +1,6 @@
 #include "LookupEdit.h"
 
 #include "FrQuery.h"
-#include "HzSpell.h"
 #include "UnDM.h"
 
 #include <QAction>
@@ -45,9 +44,6 @@ int ShowPicker(TFrQuery& picker) {
     if (ShowHook()) return ShowHook()(picker);
     return picker.exec();
 }
-
-const QString kDictionaryKeySql = QStringLiteral(" and (ZDMC like '%####%' or ZJM like '%####%' )");
-const QString kDictionaryWidths = QStringLiteral("200#100#0#");
 
 } // namespace
 
@@ -98,7 +94,7 @@ void TLookupEdit::Take(TFrQuery& picker, int row) {
     // An open but empty list answers empty fields, as the chosen "row" has none.
     const ClientDataset& data = picker.ADOQuery1();
     setText(data.text(row, 0));
-    setHelpKeyword(data.text(row, 2));
+    setHelpKeyword(picker.CodeOf(row));
     emit Picked(picker, row);
 }
 
@@ -112,56 +108,6 @@ void TLookupEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
-}
-
-// ---- ready-made settings ------------------------------------------------------------------
-
-QString DictionaryCategoryCode(const QString& categoryCaption) {
-    const std::string initials = THzSpell::InitialsOf(categoryCaption.toStdString());
-    return QString::fromStdString(initials).toUpper();
-}
-
-void ConfigureDictionaryPicker(TFrQuery& picker, const QString& categoryCaption) {
-    picker.BaseSql = QStringLiteral("select ZDMC 字典名称,ZJM 助记码,ZDCode from dbo.TCode "
-                                    "where LB='") +
-                     DictionaryCategoryCode(categoryCaption) + QLatin1Char('\'');
-    picker.KeySql = kDictionaryKeySql;
-    picker.TableTag = QStringLiteral("TCode");
-    picker.CodeCaption = categoryCaption;
-    picker.ColWidths = kDictionaryWidths;
-}
-
-void ConfigureUnitPicker(TFrQuery& picker, UnitRights rights) {
-    const QString function =
-        rights == UnitRights::New ? QStringLiteral("FunIsdwNew") : QStringLiteral("FunIsdwSee");
-    picker.BaseSql = QStringLiteral("select ZDMC 字典名称,ZJM 助记码,ZDCode from dbo.TCode b  "
-                                    "inner join dbo.") +
-                     function + QStringLiteral("('") + Quoted(LoginUserID) +
-                     QStringLiteral("') z on b.ZDCode=z.DWID  or z.DWID is null") +
-                     QStringLiteral(" where LB='DW'");
-    picker.KeySql = kDictionaryKeySql;
-    picker.TableTag = QStringLiteral("TCode");
-    picker.CodeCaption = QStringLiteral("单位");
-    picker.ColWidths = kDictionaryWidths;
-}
-
-void ConfigureDepartmentPicker(TFrQuery& picker) {
-    picker.BaseSql = QStringLiteral("select ZDMC 字典名称,ZJM 助记码,ZDCode from dbo.TCode a  "
-                                    "inner join dbo.FunIsbmSee('") +
-                     Quoted(LoginUserID) +
-                     QStringLiteral("') y on a.ZDCode=y.BMID or y.BMID is null where LB='BM'");
-    picker.KeySql = kDictionaryKeySql;
-    picker.TableTag = QStringLiteral("TCode");
-    picker.CodeCaption = QStringLiteral("部门");
-    picker.ColWidths = kDictionaryWidths;
-}
-
-void ConfigureSellingUnitPicker(TFrQuery& picker) {
-    picker.BaseSql = QStringLiteral("Select DWMC 单位名称, ZJM 助记码, DWCode from dbo.TDW "
-                                    "where ZT=1 and (DWLB=1 OR DWLB=0)");
-    picker.KeySql = QStringLiteral(" and (DWMC like '%####%' or ZJM like '%####%' )");
-    picker.TableTag = QStringLiteral("TDW");
-    picker.ColWidths = kDictionaryWidths;
 }
 
 } // namespace fleet::client

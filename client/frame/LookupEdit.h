@@ -1,8 +1,8 @@
 #pragma once
 // The button edit of a lookup field: its text is the visible name of a master record, its
 // `HelpKeyword` the hidden code. The button lists every row in the picker `TFrQuery`; Enter
-// looks the typed text up and takes a single match without showing the picker. Also the
-// ready-made picker settings of the dictionary, unit and department lookups.
+// looks the typed text up and takes a single match without showing the picker. What a
+// picker lists is the business of the picker catalogue of the modules.
 
 #include <QLineEdit>
 #include <QString>
@@ -18,7 +18,8 @@ namespace fleet::client {
 class TFrQuery;
 
 /// A lookup field. `configure` sets the picker's settings (`BaseSql`, `KeySql`, `TableTag`,
-/// `CodeCaption`, `ColWidths`, `TailSql`) each time a picker is made for it.
+/// `CodeCaption`, `ColWidths`, `TailSql`, `CodeColumn`) each time a picker is made for it;
+/// a chosen row gives the name (column 0) as the text and its code as `HelpKeyword`.
 class TLookupEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -60,21 +61,5 @@ private:
     QString helpKeyword_;
     QAction* button_ = nullptr;
 };
-
-/// The category code of a dictionary caption: its upper-case pinyin initials ("品牌型号"
-/// gives "PPXH").
-QString DictionaryCategoryCode(const QString& categoryCaption);
-
-/// The picker over one dictionary category, named by its caption.
-void ConfigureDictionaryPicker(TFrQuery& picker, const QString& categoryCaption);
-
-/// Which rights function narrows the units: `FunIsdwSee`, or `FunIsdwNew` (staff dialog).
-enum class UnitRights { See, New };
-/// The units (dictionary category "单位") the signed-in user may see.
-void ConfigureUnitPicker(TFrQuery& picker, UnitRights rights = UnitRights::See);
-/// The departments (dictionary category "部门") the signed-in user may see.
-void ConfigureDepartmentPicker(TFrQuery& picker);
-/// The selling units of the vehicle dialog: active business units that are dealers or other.
-void ConfigureSellingUnitPicker(TFrQuery& picker);
 
 } // namespace fleet::client

@@ -1,5 +1,7 @@
 #include "MenuTree.h"
 
+#include "UnDM.h"
+
 namespace fleet::client {
 
 namespace {
@@ -125,7 +127,7 @@ const MenuEntry* FindMenuEntry(QStringView name) {
 
 QString RefusalText(const MenuEntry& entry) {
     return entry.has(FullWidthRefusal) ? QStringLiteral("对不起，您无该项操作权限，请与管理员联系!")
-                                       : QStringLiteral("对不起,您无该项操作权限,请与管理员联系!");
+                                       : NoAuthorityText();
 }
 
 bool AuthorityListNames(const QString& authItems, const QString& caption) {

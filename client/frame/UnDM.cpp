@@ -2,6 +2,7 @@
 
 #include "ClientDataset.h"
 #include "DayNumber.h"
+#include "OperationCatalogue.h"
 #include "QkFuction.h"
 
 #include <QAbstractButton>
@@ -235,7 +236,7 @@ void ExecListStatement(QStringList& list) {
         const std::string encoded = fleet::EncodeList(lines);
         list.clear();
 
-        Variant OpZT(200);
+        Variant OpZT(op::SelectFirstRow);
         Variant StrList(encoded);
         Variant MS(std::string{});
         Connection().setData(OpZT, StrList, MS);
@@ -288,7 +289,7 @@ QString NewTableId(const QString& table, bool flag) {
 int HasAuth(const QString& userId, const QString& code) {
     g_lastCallError.clear();
     try {
-        Variant OpZT(103);
+        Variant OpZT(op::AuthorityCheck);
         Variant StrList = WireText(userId);
         Variant MS = WireText(code);
         Connection().setData(OpZT, StrList, MS);
@@ -302,6 +303,16 @@ int HasAuth(const QString& userId, const QString& code) {
 bool CheckAuth(const QString& code) {
     const int answer = HasAuth(LoginUserID.trimmed(), code);
     return answer != 0 && answer != -1;
+}
+
+QString NoAuthorityText() {
+    return QStringLiteral("对不起,您无该项操作权限,请与管理员联系!");
+}
+
+bool Permitted(QWidget* parent, const QString& authCode) {
+    if (CheckAuth(authCode)) return true;
+    ShowInfo(parent, NoAuthorityText());
+    return false;
 }
 
 void SetEditButtons(QWidget* form, bool flag) {

@@ -30,7 +30,7 @@ class ClientDataset;
 /// host settings answers.
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrNo = 7 };
 
-/// Answer of `ExecListStatement` (operation 200): status, code and message of the procedure.
+/// Answer of `ExecListStatement` (`op::SelectFirstRow`): status, code and message of the procedure.
 struct TResultRocerd {
     int Status = 0;
     QString Code;
@@ -132,6 +132,11 @@ int HasAuth(const QString& userId, const QString& code);
 
 /// `HasAuth` for the signed-in user, as the screens use it: true when granted.
 bool CheckAuth(const QString& code);
+
+/// The one refusal of a denied authority code: "对不起,您无该项操作权限,请与管理员联系!".
+QString NoAuthorityText();
+/// `CheckAuth`; a denied code shows `NoAuthorityText()`. Answers whether the code is held.
+bool Permitted(QWidget* parent, const QString& authCode);
 
 /// Enables the speed buttons "SbAdd", "SbEdit" and "Sbdel" (when the form has one) by the
 /// flag and "SBSave", "SBCancel" by its negation. Buttons and actions are found among the

@@ -2,6 +2,7 @@
 
 #include "ClientHome.h"
 #include "IniFile.h"
+#include "OperationCatalogue.h"
 #include "PasswordDigest.h"
 #include "QkFuction.h"
 #include "QkPrint.h"
@@ -167,7 +168,7 @@ void TFrmLogin::BOKClick() {
             }
         }
 
-        if (SetDataVar(1, StrList, MS) == -1) {
+        if (SetDataVar(op::Login, StrList, MS) == -1) {
             if (MS.isText())
                 ShowInfo(this, QString::fromStdString(MS.text()));
             else

@@ -1,5 +1,5 @@
 #pragma once
-// The login dialog: user name and password, sent as operation 1 with the client's record.
+// The login dialog: user name and password, sent as `op::Login` with the client's record.
 
 #include <QDialog>
 

@@ -1,5 +1,6 @@
 #include "UnSetTime.h"
 
+#include "OperationCatalogue.h"
 #include "UnDM.h"
 
 #include <QDateEdit>
@@ -83,7 +84,7 @@ void TFrSetTime::showEvent(QShowEvent* event) {
 void TFrSetTime::FormShow() {
     fleet::Variant data;
     QString msg;
-    SetDataMsg(100, data, msg);
+    SetDataMsg(op::BusinessDate, data, msg);
     BusinessDate = TextToDate(QString::fromStdString(data.toText()));
     EDt->setDate(BusinessDate);
 }

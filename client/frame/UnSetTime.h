@@ -10,7 +10,7 @@ QT_END_NAMESPACE
 
 namespace fleet::client {
 
-/// Proposes the server's date (operation 100) as `BusinessDate` when shown; "确认日期"
+/// Proposes the server's date (`op::BusinessDate`) as `BusinessDate` when shown; "确认日期"
 /// takes the edited date and closes with mrOk. Closing it otherwise keeps the server's date.
 class TFrSetTime : public QDialog {
     Q_OBJECT

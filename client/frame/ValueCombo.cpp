@@ -14,6 +14,13 @@ void TValueCombo::setItems(const QList<ComboItem>& items, const QString& default
     if (!setValue(defaultValue)) setCurrentIndex(-1);
 }
 
+void TValueCombo::setItems(std::span<const fleet::CodeText> items, int defaultCode) {
+    QList<ComboItem> list;
+    for (const fleet::CodeText& item : items)
+        list.append({QString::fromUtf8(item.text), QString::number(item.code)});
+    setItems(list, QString::number(defaultCode));
+}
+
 void TValueCombo::addValueItem(const QString& text, const QString& value) {
     addItem(text, value);
 }

@@ -2,9 +2,13 @@
 // A drop-down list that shows texts and stores values: each item carries the code the
 // record takes ("经销商" shows, "1" is stored).
 
+#include "CodeTexts.h"
+
 #include <QComboBox>
 #include <QList>
 #include <QString>
+
+#include <span>
 
 namespace fleet::client {
 
@@ -24,6 +28,9 @@ public:
     /// Replaces the items; selects the one whose value is `defaultValue` (none when no item
     /// has it).
     void setItems(const QList<ComboItem>& items, const QString& defaultValue = {});
+    /// Replaces the items with a shared code list (codes stored as their decimal text);
+    /// selects the item of `defaultCode`.
+    void setItems(std::span<const fleet::CodeText> items, int defaultCode);
     void addValueItem(const QString& text, const QString& value);
 
     /// The value of the chosen item; "" when none is chosen.

@@ -1,5 +1,6 @@
 #include "unChangePWD.h"
 
+#include "OperationCatalogue.h"
 #include "PasswordDigest.h"
 #include "UnDM.h"
 #include "UnSetData.h"
@@ -100,7 +101,7 @@ void TfrmChangePWD::BOKClick() {
         fleet::Variant data;
         RecordToVariant(pwd, data);
         QString msg;
-        const int status = SetDataMsg(34, data, msg);
+        const int status = SetDataMsg(op::PasswordChange, data, msg);
         ShowInfo(this, msg);
         if (status == -1)
             EOldPWD->setFocus();

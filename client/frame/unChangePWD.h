@@ -1,5 +1,5 @@
 #pragma once
-// The password-change dialog " 修改密码" of the signed-in user (operation 34).
+// The password-change dialog " 修改密码" of the signed-in user (`op::PasswordChange`).
 
 #include <QDialog>
 
@@ -23,7 +23,7 @@ public:
     QPushButton* BOK = nullptr;       // "确定"
     QPushButton* RzBitBtn2 = nullptr; // "退出"
 
-    /// Checks, sends operation 34 and shows the answer. A lost connection is shown in the
+    /// Checks, sends `op::PasswordChange` and shows the answer. A lost connection is shown in the
     /// application's error box and the dialog stays open.
     void BOKClick();
 

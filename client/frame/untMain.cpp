@@ -36,8 +36,6 @@
 
 namespace fleet::client {
 
-TSysParams SysParams;
-TPrintSetup PrintSetup;
 QPointer<TfrmMain> frmMain;
 
 namespace {
@@ -133,13 +131,6 @@ bool TextToBool(const QString& text, bool fallback) {
     bool number = false;
     const qlonglong n = t.toLongLong(&number);
     return number ? n != 0 : fallback;
-}
-
-QDate BusinessMonthEdge(bool last) {
-    if (!BusinessDate.isValid()) return DayZero();
-    const QString day = last ? QString::number(BusinessDate.daysInMonth()) : QStringLiteral("01");
-    const QDate edge = TextToDate(BusinessDate.toString(QStringLiteral("yyyy-MM-")) + day);
-    return edge.isValid() ? edge : DayZero();
 }
 
 // ---- construction ----------------------------------------------------------------------

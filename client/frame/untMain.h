@@ -4,6 +4,7 @@
 // menus by the user's authority and opens every screen through the screen registry.
 
 #include "ScreenRegistry.h"
+#include "Session.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -29,37 +30,9 @@ namespace fleet::client {
 
 struct MenuEntry;
 
-/// System parameters and client settings loaded when the main window is shown and kept for
-/// the whole run; screens read them.
-struct TSysParams {
-    bool SysCGKey = false;   // function-key shortcuts on screens
-    bool SysCGTX = false;    // open the expiry reminders at start
-    bool SysCGPrint = false; // print the departure sheet when a vehicle departs
-    int SysTXDay = 0;        // days ahead the reminders look
-    int SysBYDay = 0;        // maintenance interval in days
-    int SysRefresh = 0;      // status board refresh period in seconds
-    bool Repair = true;      // "ClientSet.ini" [Mode] Repair: repair and pick-up are one screen
-    QString Company;         // "Config.ini" [使用单位] 名称: the organisation on reports
-};
-extern TSysParams SysParams;
-
-/// What the report printer is set up with when the main window is shown.
-struct TPrintSetup {
-    QString FilePath; // home folder + "ReportFile/"
-    QString RepPath;  // home folder + "Report/"
-    QString ZDR;      // the maker: the signed-in user name
-    bool CompanyAdd = false;
-    QString Company;
-};
-extern TPrintSetup PrintSetup;
-
 /// Text to Boolean as the client's settings use it: "True"/"False" in any case, numbers
 /// (0 false), anything else `fallback`.
 bool TextToBool(const QString& text, bool fallback);
-
-/// `BusinessMonthEdge`: the first (`last` false) or last day of the business date's month;
-/// `DayZero()` when the business date makes no date.
-QDate BusinessMonthEdge(bool last);
 
 /// The frame window. One instance, `frmMain`, from the end of login to the end of the run.
 class TfrmMain : public QMainWindow, public ScreenHost {

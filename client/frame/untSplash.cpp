@@ -1,6 +1,7 @@
 #include "untSplash.h"
 
 #include "ClientHome.h"
+#include "OperationCatalogue.h"
 #include "QkFuction.h"
 #include "UnDM.h"
 
@@ -182,12 +183,12 @@ bool TfrmSplash::CheckConnect() {
     }
 }
 
-// Operation 300 answers the version of the files the server hands out; the texts are
+// The update version operation answers the version of the files the server hands out; the texts are
 // compared as they are, so "1.0" and "1.00" differ.
 void TfrmSplash::CheckUpdate() {
     fleet::Variant data(std::string{});
     QString msg;
-    if (SetDataMsg(300, data, msg) == -1) return;
+    if (SetDataMsg(op::UpdateVersion, data, msg) == -1) return;
     const QString serverVersion = QString::fromStdString(data.toText());
     const QString localVersion =
         QString::fromStdString(ReadIni(HomeFile(QString::fromUtf16(kSysVersionIni)), "SysConfig",

@@ -11,6 +11,7 @@
 #include "ModuleScreens.h"
 #include "ScreenRegistry.h"
 #include "basic/FrCode.h"
+#include "common/PickerCatalogue.h"
 #include "untMain.h"
 
 #include <QLineEdit>
@@ -157,9 +158,9 @@ TEST_F(FrCodeTest, PickerAddFilesTheEntryUnderThePickersCategory) {
     } cases[] = {
         {[](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("籍贯")); },
          QStringLiteral("江苏"), QStringLiteral("JG")},
-        {[](TFrQuery& p) { ConfigureUnitPicker(p, UnitRights::New); }, QStringLiteral("总公司"),
+        {[](TFrQuery& p) { ConfigurePicker(p, Picker::UnitNew); }, QStringLiteral("总公司"),
          QStringLiteral("DW")},
-        {[](TFrQuery& p) { ConfigureDepartmentPicker(p); }, QStringLiteral("办公室"),
+        {[](TFrQuery& p) { ConfigurePicker(p, Picker::Department); }, QStringLiteral("办公室"),
          QStringLiteral("BM")},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "FrQuery.h"
 #include "LookupEdit.h"
 #include "UnDM.h"
+#include "common/PickerCatalogue.h"
 #include "untMain.h"
 
 #include <QHeaderView>
@@ -285,15 +286,15 @@ TEST_F(FrQueryTest, ReadyMadeSettingsRunOnTheServer) {
     } cases[] = {
         {configureBrands, select + QStringLiteral("where LB='PPXH'"), QStringLiteral("品牌型号"),
          QStringLiteral("别克")},
-        {[](TFrQuery& p) { ConfigureUnitPicker(p); },
+        {[](TFrQuery& p) { ConfigurePicker(p, Picker::Unit); },
          select + QStringLiteral("b  inner join dbo.FunIsdwSee('1000') z on b.ZDCode=z.DWID  or "
                                  "z.DWID is null where LB='DW'"),
          QStringLiteral("单位"), QStringLiteral("总公司")},
-        {[](TFrQuery& p) { ConfigureUnitPicker(p, UnitRights::New); },
+        {[](TFrQuery& p) { ConfigurePicker(p, Picker::UnitNew); },
          select + QStringLiteral("b  inner join dbo.FunIsdwNew('1000') z on b.ZDCode=z.DWID  or "
                                  "z.DWID is null where LB='DW'"),
          QStringLiteral("单位"), QStringLiteral("总公司")},
-        {ConfigureDepartmentPicker,
+        {[](TFrQuery& p) { ConfigurePicker(p, Picker::Department); },
          select + QStringLiteral("a  inner join dbo.FunIsbmSee('1000') y on a.ZDCode=y.BMID or "
                                  "y.BMID is null where LB='BM'"),
          QStringLiteral("部门"), QStringLiteral("办公室")},
@@ -311,7 +312,7 @@ TEST_F(FrQueryTest, ReadyMadeSettingsRunOnTheServer) {
         EXPECT_EQ(names(picker), QStringList{c.name}) << c.baseSql.toStdString();
     }
     TFrQuery sellers;
-    ConfigureSellingUnitPicker(sellers);
+    ConfigurePicker(sellers, Picker::SellingUnit);
     sellers.EQuery->setText(QStringLiteral("4S"));
     sellers.SbQueryClick();
     EXPECT_TRUE(sellers.ADOQuery1().isActive());

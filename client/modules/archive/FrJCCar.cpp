@@ -1,8 +1,7 @@
 #include "FrJCCar.h"
 
 #include "FrJCCarAdd.h"
-#include "FrQuery.h"
-#include "ScreenRegistry.h"
+#include "OperationCatalogue.h"
 #include "UnDM.h"
 #include "common/FrFile.h"
 
@@ -52,8 +51,7 @@ ListScreenConfig TFrJCCar::Config() {
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCCarAdd(parent); };
     c.remove.kind = ListDelete::Record;
     c.remove.question = QStringLiteral("您确定要删除车牌号:\"{车牌号}\"吗?");
-    c.remove.layout = &TCarRec;
-    c.remove.opCode = 13;
+    c.remove.opCode = op::Vehicle;
     c.remove.fields = {{QStringLiteral("CLCode"), QStringLiteral("编号")},
                        {QStringLiteral("CLPH"), QStringLiteral("车牌号")}};
     c.actions = {
@@ -82,11 +80,11 @@ TFrJCCar::TFrJCCar(QWidget* parent) : TListScreen(Config(), parent) {
 }
 
 void TFrJCCar::SbAddClick() {
-    if (Allowed(QStringLiteral("030101"))) RunBrowseDialog(*this, BrowseOpen::Add);
+    if (Permitted(this, QStringLiteral("030101"))) RunBrowseDialog(*this, BrowseOpen::Add);
 }
 
 void TFrJCCar::SbEditClick() {
-    if (Allowed(QStringLiteral("030102"))) RunBrowseDialog(*this, BrowseOpen::Edit);
+    if (Permitted(this, QStringLiteral("030102"))) RunBrowseDialog(*this, BrowseOpen::Edit);
 }
 
 void TFrJCCar::SbSeeClick() {
@@ -105,18 +103,6 @@ void TFrJCCar::SbFileClick() {
     owner.CLPH = ADOQuery1().text(row, u"车牌号").trimmed();
     owner.Type = 1;
     TFrFile::Execute(this, owner);
-}
-
-void RegisterFrJCCar() {
-    RegisterScreen(QStringLiteral("TFrJCCar"), ListScreenFactory<TFrJCCar>());
-    // The picker's add button of the vehicle lookups: the vehicle dialog on its add action.
-    RegisterPickerAdd(QStringLiteral("TCAR"),
-                      {QStringLiteral("030101"), [](QWidget* parent, TFrQuery&) {
-                           TFrJCCarAdd dialog(parent);
-                           dialog.LoadData({});
-                           dialog.SbAddClick();
-                           dialog.exec();
-                       }});
 }
 
 } // namespace fleet::client

@@ -1,7 +1,7 @@
 #pragma once
 // The vehicle list `TFrJCCar` "车辆档案": the vehicle file of the units the user may see, with
 // the vehicle dialog for add, edit and view, the attachments of a vehicle and the delete
-// through operation 13.
+// through `op::Vehicle`.
 
 #include "ListScreen.h"
 
@@ -24,8 +24,5 @@ public:
     /// Attachments ("030105"): the attachment list of the row's vehicle.
     void SbFileClick();
 };
-
-/// Registers the vehicle list ("TFrJCCar") and the picker's add dialog for "TCAR".
-void RegisterFrJCCar();
 
 } // namespace fleet::client

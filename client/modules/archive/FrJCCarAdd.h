@@ -1,7 +1,7 @@
 #pragma once
 // The vehicle dialog `TFrJCCarAdd` "车辆档案": the browse-and-edit dialog of the vehicle file
 // with the vehicle's data, its picture, its certificates and the printable vehicle card
-// (operation 13, `TCarRec`, picture as third argument).
+// (`op::Vehicle`, `TCarRec`, picture as third argument).
 
 #include "ClientDataset.h"
 #include "common/BrowseEditDialog.h"
@@ -79,7 +79,10 @@ protected:
     void RefreshPage(int index) override;
 
 private:
-    QList<QPair<QLineEdit*, QString>> numbers_; // numeric box and its record field
+    /// A field row of a numeric text box (whole numbers only when `whole`).
+    QLineEdit* Number(const char* name, const FieldRow& row, bool whole = false);
+
+    QList<QLineEdit*> numbers_; // the numeric boxes
     ClientDataset certificates_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The business partners "往来单位": dealers, fuel stations, repair shops, insurers and the
 // vehicle administration office. The list screen `TFrJCDW` and its dialog `TFrJCDWAdd`
-// (operation 16, `TDWRec`).
+// (`op::BusinessUnit`, `TDWRec`).
 
 #include "EditDialog.h"
 #include "ListScreen.h"
@@ -42,8 +42,5 @@ public:
     /// What the screen is: caption, codes, loader, columns, dialog and delete form.
     static ListScreenConfig Config();
 };
-
-/// Registers the screen ("TFrJCDW") and the picker's add dialog for the table tag "TDW".
-void RegisterFrJCDW();
 
 } // namespace fleet::client

@@ -1,10 +1,11 @@
 #include "FrJCSJ.h"
 
 #include "DateEdit.h"
-#include "FrQuery.h"
 #include "LookupEdit.h"
+#include "OperationCatalogue.h"
 #include "UnDM.h"
 #include "ValueCombo.h"
+#include "common/PickerCatalogue.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,99 +41,51 @@ TFrJCSJAdd::TFrJCSJAdd(QWidget* parent) : TBrowseEditDialog(DriverDialogConfig()
     setObjectName(QStringLiteral("FrJCSJAdd"));
     setWindowTitle(QStringLiteral("驾驶员档案"));
 
-    QWidget* page = InfoPage;
-    const auto combo = [page](const char* name, const QList<ComboItem>& items) {
-        auto* c = new TValueCombo(page);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setItems(items, QStringLiteral("1"));
-        return c;
-    };
-
-    SetRecord(TSJRec, 12);
-
-    ESJMC = NewText("ESJMC");
-    EZJM = NewText("EZJM");
-    ESex = combo("ESex", {{QStringLiteral("男"), QStringLiteral("1")},
-                          {QStringLiteral("女"), QStringLiteral("2")}});
-    EZT = combo("EZT", {{QStringLiteral("在职"), QStringLiteral("1")},
-                        {QStringLiteral("离职"), QStringLiteral("2")}});
-    EDW = NewLookup("EDW", [](TFrQuery& p) { ConfigureUnitPicker(p, UnitRights::See); });
-    EBM = NewLookup("EBM", [](TFrQuery& p) { ConfigureDepartmentPicker(p); });
-    EJG =
-        NewLookup("EJG", [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("籍贯")); });
-    EJZLB = NewLookup(
-        "EJZLB", [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("驾照类别")); });
-    ECSDT = NewDate("ECSDT");
-    ERZDT = NewDate("ERZDT");
-    EFZDT = NewDate("EFZDT");
-    EJSZDt = NewDate("EJSZDt");
-    ECYZDt = NewDate("ECYZDt");
-    ESFZH = NewText("ESFZH");
-    ECYZH = NewText("ECYZH");
-    ELXDH = NewText("ELXDH");
-    ELXSJ = NewText("ELXSJ");
-    EYB = NewText("EYB");
-    EJTDZ = NewText("EJTDZ");
-    ERemark = NewText("ERemark");
-    EJL = new QPlainTextEdit(page);
-    EJL->setObjectName(QStringLiteral("EJL"));
+    SetRecord(op::Driver);
+    AddFieldRow(EID, {u"编    号:", u"JSCode", u"编号", {}, {0, 0}});
+    ESJMC = Field<QLineEdit>(
+        "ESJMC", {u"姓    名:", u"JSMC", u"驾驶员", u"请输入驾驶员姓名,驾驶员姓名不能空!", {0, 1}});
+    EZJM = Field<QLineEdit>("EZJM", {u"助 记 码:", u"ZJM", u"助记码", {}, {0, 2}});
+    ESex = Field<TValueCombo>(
+        "ESex", {u"性    别:", u"Sex", u"Sex", u"请选择驾驶员性别,驾驶员性别不能为空!", {1, 0}});
+    EZT = Field<TValueCombo>(
+        "EZT", {u"状    态:", u"ZT", u"ZT", u"请选择驾驶员状态,驾驶员状态不能为空!", {1, 1}});
+    EJG = UseDictionaryPicker(Field<TLookupEdit>("EJG", {u"籍    贯:", u"JG", u"籍贯", {}, {1, 2}}),
+                              QStringLiteral("籍贯"));
+    EDW =
+        UsePicker(Field<TLookupEdit>("EDW", {u"单    位:", u"BMID", u"单位", {}, {2, 0}, u"BMID"}),
+                  Picker::Unit);
+    EBM = UsePicker(
+        Field<TLookupEdit>("EBM", {u"部    门:", u"BMID1", u"部门", {}, {2, 1}, u"BMID1"}),
+        Picker::Department);
+    EJZLB = UseDictionaryPicker(
+        Field<TLookupEdit>("EJZLB", {u"驾照类别:", u"JZLB", u"驾照类别", {}, {2, 2}}),
+        QStringLiteral("驾照类别"));
+    ECSDT = Field<TDateEdit>("ECSDT", {u"出生日期:", u"CSDT", u"出生日期", {}, {3, 0}});
+    ERZDT = Field<TDateEdit>("ERZDT", {u"入职日期:", u"RZDT", u"入职日期", {}, {3, 1}});
+    EFZDT = Field<TDateEdit>("EFZDT", {u"首次领证日期:", u"JZDt", u"首次领证日期", {}, {3, 2}});
+    EJSZDt =
+        Field<TDateEdit>("EJSZDt", {u"驾驶证到期日期:", u"JSZDt", u"驾驶证到期日期", {}, {4, 0}});
+    ECYZDt =
+        Field<TDateEdit>("ECYZDt", {u"从业证到期日期:", u"CYZDt", u"从业证到期日期", {}, {4, 1}});
+    ESFZH = Field<QLineEdit>("ESFZH", {u"身份证号:", u"SFZH", u"身份证号", {}, {4, 2}});
+    ECYZH = Field<QLineEdit>("ECYZH", {u"从业证号:", u"CYZH", u"从业证号", {}, {5, 0}});
+    ELXDH = Field<QLineEdit>("ELXDH", {u"电    话:", u"DH", u"电话", {}, {5, 1}});
+    ELXSJ = Field<QLineEdit>("ELXSJ", {u"手    机:", u"SJ", u"手机", {}, {5, 2}});
+    EYB = Field<QLineEdit>("EYB", {u"邮    编:", u"YB", u"邮编", {}, {6, 0}});
+    EJTDZ = Field<QLineEdit>("EJTDZ", {u"家庭地址:", u"JTDZ", u"家庭地址", {}, {6, 1, 2}});
+    ERemark = Field<QLineEdit>("ERemark", {u"备    注:", u"Remark", u"备注", {}, {7, 0, 3}});
+    EJL = Field<QPlainTextEdit>("EJL", {u"工作简历:", u"GZJL", u"工作简历", {}, {8, 0, 3}});
     EJL->setMinimumHeight(110);
-
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(10, 12, 10, 10);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(8);
-    int row = 0;
-    const auto line = [&](QList<std::pair<const char16_t*, QWidget*>> cells) {
-        int column = 0;
-        for (const auto& [caption, control] : cells) {
-            const bool required = control == ESJMC || control == ESex || control == EZT;
-            AddField(grid, row, column++, QString::fromUtf16(caption), control, required);
-        }
-        ++row;
-    };
-    line({{u"编    号:", EID}, {u"姓    名:", ESJMC}, {u"助 记 码:", EZJM}});
-    line({{u"性    别:", ESex}, {u"状    态:", EZT}, {u"籍    贯:", EJG}});
-    line({{u"单    位:", EDW}, {u"部    门:", EBM}, {u"驾照类别:", EJZLB}});
-    line({{u"出生日期:", ECSDT}, {u"入职日期:", ERZDT}, {u"首次领证日期:", EFZDT}});
-    line({{u"驾驶证到期日期:", EJSZDt}, {u"从业证到期日期:", ECYZDt}, {u"身份证号:", ESFZH}});
-    line({{u"从业证号:", ECYZH}, {u"电    话:", ELXDH}, {u"手    机:", ELXSJ}});
-    AddField(grid, row, 0, QStringLiteral("邮    编:"), EYB);
-    AddField(grid, row++, 1, QStringLiteral("家庭地址:"), EJTDZ, false, 2);
-    AddField(grid, row++, 0, QStringLiteral("备    注:"), ERemark, false, 3);
-    QLabel* history = AddField(grid, row++, 0, QStringLiteral("工作简历:"), EJL, false, 3);
+    QLabel* history = FieldLabel(EJL);
     history->setAlignment(Qt::AlignRight | Qt::AlignTop); // beside the memo's first line
     history->setContentsMargins(0, 4, 0, 0);
-    grid->addWidget(PictureGroup, 0, 9, row, 1);
-    grid->setRowStretch(row - 1, 1);
+    FieldGrid()->addWidget(PictureGroup, 0, 9, 9, 1);
+    FieldGrid()->setRowStretch(8, 1);
     PictureGroup->setFixedWidth(220);
+    ESex->setItems(kSexes, 1);
+    EZT->setItems(kEmploymentStates, 1);
 
-    Bind(EID, QStringLiteral("JSCode"), QStringLiteral("编号"));
-    Bind(ESJMC, QStringLiteral("JSMC"), QStringLiteral("驾驶员"));
-    Bind(EZJM, QStringLiteral("ZJM"), QStringLiteral("助记码"));
-    Bind(ESex, QStringLiteral("Sex"), QStringLiteral("Sex"));
-    Bind(EZT, QStringLiteral("ZT"), QStringLiteral("ZT"));
-    Bind(EJG, QStringLiteral("JG"), QStringLiteral("籍贯"));
-    Bind(EDW, QStringLiteral("BMID"), QStringLiteral("单位"), QStringLiteral("BMID"));
-    Bind(EBM, QStringLiteral("BMID1"), QStringLiteral("部门"), QStringLiteral("BMID1"));
-    Bind(EJZLB, QStringLiteral("JZLB"), QStringLiteral("驾照类别"));
-    Bind(ECSDT, QStringLiteral("CSDT"), QStringLiteral("出生日期"));
-    Bind(ERZDT, QStringLiteral("RZDT"), QStringLiteral("入职日期"));
-    Bind(EFZDT, QStringLiteral("JZDt"), QStringLiteral("首次领证日期"));
-    Bind(EJSZDt, QStringLiteral("JSZDt"), QStringLiteral("驾驶证到期日期"));
-    Bind(ECYZDt, QStringLiteral("CYZDt"), QStringLiteral("从业证到期日期"));
-    Bind(ESFZH, QStringLiteral("SFZH"), QStringLiteral("身份证号"));
-    Bind(ECYZH, QStringLiteral("CYZH"), QStringLiteral("从业证号"));
-    Bind(ELXDH, QStringLiteral("DH"), QStringLiteral("电话"));
-    Bind(ELXSJ, QStringLiteral("SJ"), QStringLiteral("手机"));
-    Bind(EYB, QStringLiteral("YB"), QStringLiteral("邮编"));
-    Bind(EJTDZ, QStringLiteral("JTDZ"), QStringLiteral("家庭地址"));
-    Bind(ERemark, QStringLiteral("Remark"), QStringLiteral("备注"));
-    Bind(EJL, QStringLiteral("GZJL"), QStringLiteral("工作简历"));
-
-    Require(ESJMC, QStringLiteral("请输入驾驶员姓名,驾驶员姓名不能空!"));
-    Require(ESex, QStringLiteral("请选择驾驶员性别,驾驶员性别不能为空!"));
-    Require(EZT, QStringLiteral("请选择驾驶员状态,驾驶员状态不能为空!"));
     SetNameControl(ESJMC, EZJM);
     SetUniqueName({QStringLiteral("TJSY"), QStringLiteral("JSCode"), QStringLiteral("JSMC"),
                    QStringLiteral("对不起,驾驶员:\"%1\"已存在!")});
@@ -168,8 +121,7 @@ ListScreenConfig TFrJCSJ::Config() {
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCSJAdd(parent); };
     c.remove.kind = ListDelete::Record;
     c.remove.question = QStringLiteral("您确定要删除驾驶员:\"{驾驶员}\"吗?");
-    c.remove.layout = &TSJRec;
-    c.remove.opCode = 12;
+    c.remove.opCode = op::Driver;
     c.remove.fields = {{QStringLiteral("JSCode"), QStringLiteral("编号")},
                        {QStringLiteral("JSMC"), QStringLiteral("驾驶员")}};
     c.actions = {
@@ -193,27 +145,15 @@ TFrJCSJ::TFrJCSJ(QWidget* parent) : TListScreen(Config(), parent) {
 }
 
 void TFrJCSJ::SbAddClick() {
-    if (Allowed(QStringLiteral("030201"))) RunBrowseDialog(*this, BrowseOpen::Add);
+    if (Permitted(this, QStringLiteral("030201"))) RunBrowseDialog(*this, BrowseOpen::Add);
 }
 
 void TFrJCSJ::SbEditClick() {
-    if (Allowed(QStringLiteral("030202"))) RunBrowseDialog(*this, BrowseOpen::Edit);
+    if (Permitted(this, QStringLiteral("030202"))) RunBrowseDialog(*this, BrowseOpen::Edit);
 }
 
 void TFrJCSJ::SbSeeClick() {
     RunBrowseDialog(*this, BrowseOpen::View);
-}
-
-void RegisterFrJCSJ() {
-    RegisterScreen(QStringLiteral("TFrJCSJ"), ListScreenFactory<TFrJCSJ>());
-    // The picker's add button of the driver lookups: the driver dialog on its add action.
-    RegisterPickerAdd(QStringLiteral("TJSY"),
-                      {QStringLiteral("030201"), [](QWidget* parent, TFrQuery&) {
-                           TFrJCSJAdd dialog(parent);
-                           dialog.LoadData({});
-                           dialog.SbAddClick();
-                           dialog.exec();
-                       }});
 }
 
 } // namespace fleet::client

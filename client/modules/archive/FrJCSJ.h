@@ -1,6 +1,6 @@
 #pragma once
 // The driver file "驾驶员档案": the list `TFrJCSJ` and the browse-and-edit dialog `TFrJCSJAdd`
-// with the driver's data, picture and work history (operation 12, `TSJRec`, picture as third
+// with the driver's data, picture and work history (`op::Driver`, `TSJRec`, picture as third
 // argument).
 
 #include "ListScreen.h"
@@ -60,8 +60,5 @@ public:
     /// View ("030204"): the dialog on the row's driver, read-only.
     void SbSeeClick();
 };
-
-/// Registers the driver list ("TFrJCSJ") and the picker's add dialog for "TJSY".
-void RegisterFrJCSJ();
 
 } // namespace fleet::client

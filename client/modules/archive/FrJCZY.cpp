@@ -1,13 +1,14 @@
 #include "FrJCZY.h"
 
 #include "DateEdit.h"
-#include "FrQuery.h"
 #include "LookupEdit.h"
+#include "OperationCatalogue.h"
+#include "RecordField.h"
 #include "UnDM.h"
 #include "ValueCombo.h"
+#include "common/PickerCatalogue.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLineEdit>
 
 namespace fleet::client {
@@ -18,102 +19,39 @@ TFrJCZYAdd::TFrJCZYAdd(QWidget* parent) : TEditDialog(parent) {
     setObjectName(QStringLiteral("FrJCZYAdd"));
     setWindowTitle(QStringLiteral("职员档案"));
 
-    const auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(Body());
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumWidth(170);
-        return e;
-    };
-    const auto lookup = [this](const char* name, std::function<void(TFrQuery&)> configure) {
-        auto* e = new TLookupEdit(Body());
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMinimumWidth(170);
-        e->configure = std::move(configure);
-        return e;
-    };
-    const auto combo = [this](const char* name, const QList<ComboItem>& items) {
-        auto* c = new TValueCombo(Body());
-        c->setObjectName(QString::fromLatin1(name));
-        c->setItems(items, QStringLiteral("1"));
-        return c;
-    };
-    const auto date = [this](const char* name) {
-        auto* d = new TDateEdit(Body());
-        d->setObjectName(QString::fromLatin1(name));
-        return d;
-    };
-
-    EZYBH = edit("EZYBH");
-    EZYMC = edit("EZYMC");
-    EZJM = edit("EZJM");
-    ESex = combo("ESex", {{QStringLiteral("男"), QStringLiteral("1")},
-                          {QStringLiteral("女"), QStringLiteral("2")}});
-    EZT = combo("EZT", {{QStringLiteral("在职"), QStringLiteral("1")},
-                        {QStringLiteral("离职"), QStringLiteral("2")}});
-    EDW = lookup("EDW", [](TFrQuery& p) { ConfigureUnitPicker(p, UnitRights::New); });
-    EBM = lookup("EBM", [](TFrQuery& p) { ConfigureDepartmentPicker(p); });
-    EJG = lookup("EJG", [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("籍贯")); });
-    EZJLX = lookup("EZJLX",
-                   [](TFrQuery& p) { ConfigureDictionaryPicker(p, QStringLiteral("证件类型")); });
-    EZJHM = edit("EZJHM");
-    ECSDT = date("ECSDT");
-    ERZDT = date("ERZDT");
-    ELXDH = edit("ELXDH");
-    ELXSJ = edit("ELXSJ");
-    EYB = edit("EYB");
-    EJTDZ = edit("EJTDZ");
-    ERemark = edit("ERemark");
-    EUser = new QCheckBox(QStringLiteral("是否系统用户"), Body());
-    EUser->setObjectName(QStringLiteral("EUser"));
+    SetRecord(op::Staff);
+    SetFieldWidth(170);
+    AddFieldRow(EID, {u"编    号:", u"ZYCode", u"编号", {}, {0, 0}});
+    EZYBH = Field<QLineEdit>("EZYBH", {u"职员工号:", u"ZYBH", u"职员工号", {}, {0, 1}});
+    EZYMC = Field<QLineEdit>("EZYMC",
+                             {u"职员姓名:", u"ZYName", u"职员姓名", u"职员姓名不能为空!", {1, 0}});
+    EZJM = Field<QLineEdit>("EZJM", {u"助 记 码:", u"PYJM", u"助记码", {}, {1, 1}});
+    ESex = Field<TValueCombo>("ESex", {u"性    别:", u"Sex", u"Sex", {}, {2, 0}});
+    EZT = Field<TValueCombo>("EZT", {u"状    态:", u"ZT", u"ZT", {}, {2, 1}});
+    EDW = UsePicker(Field<TLookupEdit>("EDW", {u"单    位:", u"BMID", u"单位", {}, {3, 0}}),
+                    Picker::UnitNew);
+    EBM = UsePicker(Field<TLookupEdit>("EBM", {u"部    门:", u"BMID1", u"部门", {}, {3, 1}}),
+                    Picker::Department);
+    EJG = UseDictionaryPicker(Field<TLookupEdit>("EJG", {u"籍    贯:", u"JG", u"籍贯", {}, {4, 0}}),
+                              QStringLiteral("籍贯"));
+    EZJLX = UseDictionaryPicker(
+        Field<TLookupEdit>("EZJLX", {u"证件类型:", u"ZJLX", u"证件类型", {}, {4, 1}}),
+        QStringLiteral("证件类型"));
+    EZJHM = Field<QLineEdit>("EZJHM", {u"证件号码:", u"ZJHM", u"证件号码", {}, {5, 0}});
+    ECSDT = Field<TDateEdit>("ECSDT", {u"出生日期:", u"CSDT", u"出生日期", {}, {5, 1}});
+    ERZDT = Field<TDateEdit>("ERZDT", {u"入职日期:", u"RZDT", u"入职日期", {}, {6, 0}});
+    ELXDH = Field<QLineEdit>("ELXDH", {u"联系电话:", u"LXDH", u"联系电话", {}, {6, 1}});
+    ELXSJ = Field<QLineEdit>("ELXSJ", {u"联系手机:", u"LXSJ", u"联系手机", {}, {7, 0}});
+    EYB = Field<QLineEdit>("EYB", {u"邮    编:", u"LXYB", u"邮编", {}, {7, 1}});
+    EJTDZ = Field<QLineEdit>("EJTDZ", {u"联系地址:", u"LXDZ", u"联系地址", {}, {8, 0, 2}});
+    ERemark = Field<QLineEdit>("ERemark", {u"备    注:", u"Remark", u"备注", {}, {9, 0, 2}});
+    EUser = Field<QCheckBox>("EUser", {{}, u"OPUser", u"OPUser", {}, {10, 0}});
+    EUser->setText(QStringLiteral("是否系统用户"));
     EUser->setChecked(true);
-
-    auto* grid = new QGridLayout(Body());
-    grid->setContentsMargins(14, 14, 10, 14);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(9);
-    AddField(grid, 0, 0, QStringLiteral("编    号:"), EID);
-    AddField(grid, 0, 1, QStringLiteral("职员工号:"), EZYBH);
-    AddField(grid, 1, 0, QStringLiteral("职员姓名:"), EZYMC, true);
-    AddField(grid, 1, 1, QStringLiteral("助 记 码:"), EZJM);
-    AddField(grid, 2, 0, QStringLiteral("性    别:"), ESex);
-    AddField(grid, 2, 1, QStringLiteral("状    态:"), EZT);
-    AddField(grid, 3, 0, QStringLiteral("单    位:"), EDW);
-    AddField(grid, 3, 1, QStringLiteral("部    门:"), EBM);
-    AddField(grid, 4, 0, QStringLiteral("籍    贯:"), EJG);
-    AddField(grid, 4, 1, QStringLiteral("证件类型:"), EZJLX);
-    AddField(grid, 5, 0, QStringLiteral("证件号码:"), EZJHM);
-    AddField(grid, 5, 1, QStringLiteral("出生日期:"), ECSDT);
-    AddField(grid, 6, 0, QStringLiteral("入职日期:"), ERZDT);
-    AddField(grid, 6, 1, QStringLiteral("联系电话:"), ELXDH);
-    AddField(grid, 7, 0, QStringLiteral("联系手机:"), ELXSJ);
-    AddField(grid, 7, 1, QStringLiteral("邮    编:"), EYB);
-    AddField(grid, 8, 0, QStringLiteral("联系地址:"), EJTDZ, false, 2);
-    AddField(grid, 9, 0, QStringLiteral("备    注:"), ERemark, false, 2);
-    grid->addWidget(EUser, 10, 1);
-
-    SetRecord(TZYRec, 11);
-    Bind(EID, QStringLiteral("ZYCode"), QStringLiteral("编号"));
-    Bind(EZYBH, QStringLiteral("ZYBH"), QStringLiteral("职员工号"));
-    Bind(EZYMC, QStringLiteral("ZYName"), QStringLiteral("职员姓名"));
-    Bind(EZJM, QStringLiteral("PYJM"), QStringLiteral("助记码"));
-    Bind(ESex, QStringLiteral("Sex"), QStringLiteral("Sex"));
-    Bind(EZT, QStringLiteral("ZT"), QStringLiteral("ZT"));
-    Bind(EDW, QStringLiteral("BMID"), QStringLiteral("单位"));
-    Bind(EBM, QStringLiteral("BMID1"), QStringLiteral("部门"));
-    Bind(EJG, QStringLiteral("JG"), QStringLiteral("籍贯"));
-    Bind(EZJLX, QStringLiteral("ZJLX"), QStringLiteral("证件类型"));
-    Bind(EZJHM, QStringLiteral("ZJHM"), QStringLiteral("证件号码"));
-    Bind(ECSDT, QStringLiteral("CSDT"), QStringLiteral("出生日期"));
-    Bind(ERZDT, QStringLiteral("RZDT"), QStringLiteral("入职日期"));
-    Bind(ELXDH, QStringLiteral("LXDH"), QStringLiteral("联系电话"));
-    Bind(ELXSJ, QStringLiteral("LXSJ"), QStringLiteral("联系手机"));
-    Bind(EYB, QStringLiteral("LXYB"), QStringLiteral("邮编"));
-    Bind(EJTDZ, QStringLiteral("LXDZ"), QStringLiteral("联系地址"));
-    Bind(ERemark, QStringLiteral("Remark"), QStringLiteral("备注"));
-    Bind(EUser, QStringLiteral("OPUser"), QStringLiteral("OPUser"));
+    ESex->setItems(kSexes, 1);
+    EZT->setItems(kEmploymentStates, 1);
 
     SetIdMessage(QStringLiteral("编号不能为空,请退出后请试!"));
-    Require(EZYMC, QStringLiteral("职员姓名不能为空!"));
     SetNameControl(EZYMC, EZJM);
     SetUniqueName({QStringLiteral("TZY"), QStringLiteral("ZYCode"), QStringLiteral("ZYName"),
                    QStringLiteral("对不起,职员:\"%1\"已存在!")});
@@ -132,8 +70,8 @@ void TFrJCZYAdd::IniFrm() {
 void TFrJCZYAdd::FillRecord(Record& record) {
     TEditDialog::FillRecord(record);
     const QString dayZero = DayZero().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const auto& [box, field] : {std::pair{ECSDT, "CSDT"}, std::pair{ERZDT, "RZDT"}})
-        if (!box->date().isValid()) record.setText(field, dayZero.toStdString());
+    for (const auto& [box, field] : {std::pair{ECSDT, u"CSDT"}, std::pair{ERZDT, u"RZDT"}})
+        if (!box->date().isValid()) SetField(record, field, dayZero);
 }
 
 // ---- list ------------------------------------------------------------------------------------
@@ -162,26 +100,12 @@ ListScreenConfig TFrJCZY::Config() {
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCZYAdd(parent); };
     c.remove.kind = ListDelete::Record;
     c.remove.question = QStringLiteral("您确定要删除职员:\"{职员姓名}\"吗?");
-    c.remove.layout = &TZYRec;
-    c.remove.opCode = 11;
+    c.remove.opCode = op::Staff;
     c.remove.fields = {{QStringLiteral("ZYCode"), QStringLiteral("编号")},
                        {QStringLiteral("ZYName"), QStringLiteral("职员姓名")}};
     return c;
 }
 
 TFrJCZY::TFrJCZY(QWidget* parent) : TListScreen(Config(), parent) {}
-
-void RegisterFrJCZY() {
-    RegisterScreen(QStringLiteral("TFrJCZY"), ListScreenFactory<TFrJCZY>());
-    // The picker's add button of the staff lookups.
-    RegisterPickerAdd(QStringLiteral("TZY"),
-                      {QStringLiteral("030301"), [](QWidget* parent, TFrQuery&) {
-                           TFrJCZYAdd dialog(parent);
-                           dialog.EditMode = 1;
-                           dialog.IniFrm();
-                           dialog.EID->setText(NewTableId(QStringLiteral("TZY"), false));
-                           dialog.exec();
-                       }});
-}
 
 } // namespace fleet::client

@@ -1,7 +1,7 @@
 #pragma once
 // The staff file "职员档案": the people of the organisation, who may be system users and
 // appear as applicants and approvers elsewhere. The list screen `TFrJCZY` and its dialog
-// `TFrJCZYAdd` (operation 11, `TZYRec`).
+// `TFrJCZYAdd` (`op::Staff`, `TZYRec`).
 
 #include "EditDialog.h"
 #include "ListScreen.h"
@@ -55,8 +55,5 @@ public:
     explicit TFrJCZY(QWidget* parent = nullptr);
     static ListScreenConfig Config();
 };
-
-/// Registers the screen ("TFrJCZY") and the picker's add dialog for the table tag "TZY".
-void RegisterFrJCZY();
 
 } // namespace fleet::client

@@ -1,7 +1,7 @@
 #pragma once
 // The driver licence inspections "驾照年检": when each driver's licence was inspected, by
 // whom, and when it is due next. The list screen `TFrJZNJ` over a period of inspection dates
-// and its dialog `TFrJZNJAdd` (operation 30, `TJZNJRec`).
+// and its dialog `TFrJZNJAdd` (`op::LicenceInspection`, `TJZNJRec`).
 
 #include "EditDialog.h"
 #include "ListScreen.h"
@@ -13,12 +13,7 @@ QT_END_NAMESPACE
 namespace fleet::client {
 
 class TDateEdit;
-class TFrQuery;
 class TLookupEdit;
-
-/// The inspecting bodies: the active business partners that are vehicle administration
-/// offices ("车管所").
-void ConfigureInspectionBodyPicker(TFrQuery& picker);
 
 /// The add and edit dialog of a licence inspection.
 class TFrJZNJAdd : public TEditDialog {
@@ -47,8 +42,5 @@ public:
     explicit TFrJZNJ(QWidget* parent = nullptr);
     static ListScreenConfig Config();
 };
-
-/// Registers the screen ("TFrJZNJ").
-void RegisterFrJZNJ();
 
 } // namespace fleet::client

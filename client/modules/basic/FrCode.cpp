@@ -1,13 +1,13 @@
 #include "FrCode.h"
 
 #include "ClientDataset.h"
-#include "FrQuery.h"
-#include "LookupEdit.h"
+#include "OperationCatalogue.h"
+#include "RecordField.h"
+#include "Session.h"
 #include "UnDM.h"
 #include "common/ModuleCommon.h"
-#include "untMain.h"
+#include "common/PickerCatalogue.h"
 
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
@@ -40,33 +40,26 @@ TFrCodeAdd::TFrCodeAdd(QWidget* parent) : TEditDialog(parent) {
     setObjectName(QStringLiteral("FrCodeAdd"));
     setWindowTitle(QStringLiteral("系统字典"));
 
+    SetRecord(op::Dictionary);
+    SetFieldWidth(220);
     ECode = EID;
-    ELB = new QLineEdit(Body());
-    ELB->setObjectName(QStringLiteral("ELB"));
+    AddFieldRow(ECode, {u"编    号:", u"ZDCode", u"ZDCode", {}, {0, 0}});
+    ELB = Field<QLineEdit>("ELB", {u"字典类别:", {}, {}, {}, {1, 0}});
     ELB->setReadOnly(true);
-    EZDMC = new QLineEdit(Body());
-    EZDMC->setObjectName(QStringLiteral("EZDMC"));
-    EZJM = new QLineEdit(Body());
-    EZJM->setObjectName(QStringLiteral("EZJM"));
-    for (QLineEdit* e : {ECode, ELB, EZDMC, EZJM})
-        e->setMinimumWidth(220);
-
-    auto* grid = new QGridLayout(Body());
-    grid->setContentsMargins(14, 14, 10, 14);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(9);
-    AddField(grid, 0, 0, QStringLiteral("编    号:"), ECode);
-    AddField(grid, 1, 0, QStringLiteral("字典类别:"), ELB);
-    AddField(grid, 2, 0, QStringLiteral("字典名称:"), EZDMC, true);
-    AddField(grid, 3, 0, QStringLiteral("助 记 码:"), EZJM);
-
-    SetRecord(TCodeRec, 10);
-    Bind(ECode, QStringLiteral("ZDCode"), QStringLiteral("ZDCode"));
-    Bind(ELB, {}, {});
-    Bind(EZDMC, QStringLiteral("ZDMC"), QStringLiteral("ZDMC"));
-    Bind(EZJM, QStringLiteral("ZJM"), QStringLiteral("ZJM"));
+    EZDMC = Field<QLineEdit>(
+        "EZDMC", {u"字典名称:", u"ZDMC", u"ZDMC", u"对不起，字典名称不能为空!", {2, 0}});
+    EZJM = Field<QLineEdit>("EZJM", {u"助 记 码:", u"ZJM", u"ZJM", {}, {3, 0}});
     SetNameControl(EZDMC, EZJM);
     FormCreate();
+}
+
+void TFrCodeAdd::SetCategory(const QString& categoryName) {
+    ELB->setText(categoryName);
+    ELBHelpKeyword = DictionaryCategoryCode(categoryName);
+}
+
+void TFrCodeAdd::StartAdd(const QString& tableName) {
+    Prepare(1, NewTableId(tableName, false), ELB->text(), ELBHelpKeyword);
 }
 
 void TFrCodeAdd::Prepare(int mode, const QString& code, const QString& categoryName,
@@ -83,11 +76,7 @@ QString TFrCodeAdd::CheckData() {
         return QStringLiteral("对不起，编号不能为空，请退出后重试！");
     if (ELB->text().trimmed().isEmpty() || ELBHelpKeyword.trimmed().isEmpty())
         return QStringLiteral("对不起，字典类别不能为空!");
-    if (EZDMC->text().trimmed().isEmpty()) {
-        EZDMC->setFocus();
-        return QStringLiteral("对不起，字典名称不能为空!");
-    }
-    return {};
+    return RequiredProblem(EZDMC);
 }
 
 void TFrCodeAdd::FillRecord(Record& record) {
@@ -95,7 +84,7 @@ void TFrCodeAdd::FillRecord(Record& record) {
     bool ok = false;
     const int mode = ECodeHelpKeyword.trimmed().toInt(&ok);
     record.setInt("OPZT", ok ? mode : 0);
-    record.setText("LB", ELBHelpKeyword.trimmed().toStdString());
+    SetField(record, u"LB", ELBHelpKeyword.trimmed());
 }
 
 bool TFrCodeAdd::eventFilter(QObject* watched, QEvent* event) {
@@ -146,8 +135,7 @@ ListScreenConfig TFrCode::Config() {
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrCodeAdd(parent); };
     c.remove.kind = ListDelete::Record;
     c.remove.question = QStringLiteral("您确定要删除字典:\"{ZDMC}\"吗?");
-    c.remove.layout = &TCodeRec;
-    c.remove.opCode = 10;
+    c.remove.opCode = op::Dictionary;
     c.remove.fields = {{QStringLiteral("ZDCode"), QStringLiteral("ZDCode")}};
     return c;
 }
@@ -229,16 +217,17 @@ void TFrCode::showEvent(QShowEvent* event) {
 }
 
 void TFrCode::SbAddClick() {
-    if (!Allowed(QStringLiteral("020201"))) return;
+    if (!Permitted(this, QStringLiteral("020201"))) return;
     if (CategoryCode().isEmpty()) return;
     TFrCodeAdd dialog(this);
-    dialog.Prepare(1, NewTableId(QStringLiteral("TCode"), false), CategoryName(), CategoryCode());
+    dialog.SetCategory(CategoryName());
+    dialog.StartAdd(QStringLiteral("TCode"));
     if (dialog.exec() != mrOk) return;
     LoadData(dialog.ELBHelpKeyword, dialog.ECode->text(), {});
 }
 
 void TFrCode::SbEditClick() {
-    if (!Allowed(QStringLiteral("020202"))) return;
+    if (!Permitted(this, QStringLiteral("020202"))) return;
     const int row = cxGrid1->currentSourceRow();
     if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
         Confirm(this, QStringLiteral("对不起，没有可修改的数据！"));
@@ -253,7 +242,7 @@ void TFrCode::SbEditClick() {
 }
 
 void TFrCode::SbdeleteClick() {
-    if (!Allowed(QStringLiteral("020203"))) return;
+    if (!Permitted(this, QStringLiteral("020203"))) return;
     const int row = cxGrid1->currentSourceRow();
     if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
         ShowInfo(this, QStringLiteral("无数据可删除!"));
@@ -264,35 +253,25 @@ void TFrCode::SbdeleteClick() {
         return;
     Guarded(this, [&] {
         // A delete carries only the code.
-        Record record(TCodeRec);
+        Record record(OperationRecord(op::Dictionary));
         record.setInt("OPZT", 3);
-        record.setText("ZDCode", ADOQuery1().text(row, u"ZDCode").trimmed().toStdString());
+        SetField(record, u"ZDCode", ADOQuery1().text(row, u"ZDCode").trimmed());
         fleet::Variant data;
         RecordToVariant(record, data);
         QString msg;
-        const int status = SetDataMsg(10, data, msg);
+        const int status = SetDataMsg(op::Dictionary, data, msg);
         ShowInfo(this, msg);
         if (status != -1) LoadData(CategoryCode(), {}, {});
     });
 }
 
-void RegisterFrCode() {
+ScreenFactory TFrCode::Factory() {
     ScreenFactory factory = ListScreenFactory<TFrCode>();
     factory.refreshList = [](QWidget* screen, const QString& keyword, const QString& id) {
         if (auto* code = qobject_cast<TFrCode*>(screen))
             code->LoadData(code->CategoryCode(), id, keyword);
     };
-    RegisterScreen(QStringLiteral("TFrCode"), factory);
-    // The picker's add button of every dictionary lookup files the entry under the
-    // picker's category.
-    RegisterPickerAdd(QStringLiteral("TCode"),
-                      {QStringLiteral("020201"), [](QWidget* parent, TFrQuery& picker) {
-                           TFrCodeAdd dialog(parent);
-                           dialog.Prepare(1, NewTableId(QStringLiteral("TCode"), false),
-                                          picker.CodeCaption,
-                                          DictionaryCategoryCode(picker.CodeCaption));
-                           dialog.exec();
-                       }});
+    return factory;
 }
 
 } // namespace fleet::client

@@ -2,10 +2,11 @@
 // The system dictionary "系统字典": short lists of named values in 23 fixed categories
 // (units, departments, destinations, brands, fuel types ...). The screen `TFrCode` shows a
 // category tree beside the entries of the chosen category; `TFrCodeAdd` adds or edits one
-// entry (operation 10, `TCodeRec`).
+// entry (`op::Dictionary`, `TCodeRec`).
 
 #include "EditDialog.h"
 #include "ListScreen.h"
+#include "ScreenRegistry.h"
 
 #include <QStringList>
 
@@ -39,6 +40,10 @@ public:
     /// Mode, provisional or stored code and category in one step.
     void Prepare(int mode, const QString& code, const QString& categoryName,
                  const QString& categoryCode);
+    /// The category a new entry goes under, by its caption.
+    void SetCategory(const QString& categoryName);
+    /// A new entry of the category set before, with a provisional code.
+    void StartAdd(const QString& tableName) override;
 
     /// `FuCheckData`: code, category and name must be given.
     QString CheckData() override;
@@ -57,6 +62,8 @@ class TFrCode : public TListScreen {
 public:
     explicit TFrCode(QWidget* parent = nullptr);
     static ListScreenConfig Config();
+    /// The registry entry: loading goes to the selected category.
+    static ScreenFactory Factory();
 
     QTreeWidget* tvCode = nullptr;
 
@@ -81,8 +88,5 @@ protected:
 private:
     bool shown_ = false;
 };
-
-/// Registers the screen ("TFrCode") and the picker's add dialog for the table tag "TCode".
-void RegisterFrCode();
 
 } // namespace fleet::client

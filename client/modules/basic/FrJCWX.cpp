@@ -1,6 +1,9 @@
 #include "FrJCWX.h"
 
 #include "ClientDataset.h"
+#include "OperationCatalogue.h"
+#include "RecordField.h"
+#include "ScreenRegistry.h"
 #include "UnDM.h"
 #include "ValueCombo.h"
 #include "common/TreeList.h"
@@ -30,15 +33,12 @@ QList<ComboItem> ComboList(int kind) {
     return items;
 }
 
-QDoubleSpinBox* MoneyBox(QWidget* parent, const char* name) {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
+void MoneyBox(QDoubleSpinBox* box) {
     box->setDecimals(2);
     box->setRange(0, 99999999.99);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setAlignment(Qt::AlignRight);
     box->setMinimumWidth(120);
-    return box;
 }
 
 } // namespace
@@ -64,56 +64,34 @@ TFrJCWXAdd::TFrJCWXAdd(QWidget* parent) : TEditDialog(parent) {
     kinds->addWidget(ECPrID);
     kinds->addStretch();
 
-    EXMDL = new TValueCombo(Body());
-    EXMDL->setObjectName(QStringLiteral("EXMDL"));
-    EXMMC = new QLineEdit(Body());
-    EXMMC->setObjectName(QStringLiteral("EXMMC"));
-    EZJM = new QLineEdit(Body());
-    EZJM->setObjectName(QStringLiteral("EZJM"));
-    EDW = new TValueCombo(Body());
-    EDW->setObjectName(QStringLiteral("EDW"));
-    EYJLX = new TValueCombo(Body());
-    EYJLX->setObjectName(QStringLiteral("EYJLX"));
+    SetRecord(op::RepairItem);
+    SetFieldWidth(200);
+    AddFieldRow(EID, {u"编    号:", u"XMID", u"编号", {}, {0, 0, 2}});
+    FieldGrid()->addWidget(RGSX, 1, 0, 1, 6);
+    EXMDL = Field<TValueCombo>("EXMDL", {u"维修大类:", u"PRid", u"PrID", {}, {2, 0, 2}});
+    LXMDL = FieldLabel(EXMDL);
+    // Required in the words of its label (`CheckData`).
+    EXMMC = Field<QLineEdit>("EXMMC", {u"项目大类", u"XMMC", u"维修项目", {}, {3, 0, 2}});
+    LMC = FieldLabel(EXMMC);
+    EZJM = Field<QLineEdit>("EZJM", {u"助 记 码:", u"ZJM", u"助记码", {}, {4, 0, 2}});
+    SetFieldWidth(0);
+    // Unit of measure and warning kind are kept and sent, but not shown.
+    EDW = Field<TValueCombo>("EDW", {{}, u"DW", u"DW", {}, kOffGrid});
+    EDJ = Field<QDoubleSpinBox>("EDJ", {u"材 料 费", u"DJ", u"材料费", {}, {5, 0}});
+    EYJLX = Field<TValueCombo>("EYJLX", {{}, u"YJLX", u"YJLX", {}, kOffGrid});
+    EYJVa = Field<QDoubleSpinBox>("EYJVa", {u"工 时 费", u"YJVa", u"工时费", {}, {5, 1}});
+    LYJVa = FieldLabel(EYJVa);
+    ERemark = Field<QLineEdit>("ERemark", {u"备    注:", {}, u"备注", {}, {6, 0, 2}});
+    MoneyBox(EDJ);
+    MoneyBox(EYJVa);
     EYJLX->setItems({{QStringLiteral("行驶里程/Km"), QStringLiteral("1")},
                      {QStringLiteral("使用时间/月"), QStringLiteral("2")},
                      {QStringLiteral("无"), QStringLiteral("0")}},
                     QStringLiteral("0"));
-    EDJ = MoneyBox(Body(), "EDJ");
-    EYJVa = MoneyBox(Body(), "EYJVa");
-    ERemark = new QLineEdit(Body());
-    ERemark->setObjectName(QStringLiteral("ERemark"));
-    for (QWidget* w : {static_cast<QWidget*>(EID), static_cast<QWidget*>(EXMDL),
-                       static_cast<QWidget*>(EXMMC), static_cast<QWidget*>(EZJM)})
-        w->setMinimumWidth(200);
-
-    auto* grid = new QGridLayout(Body());
-    grid->setContentsMargins(14, 14, 10, 14);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(9);
-    AddField(grid, 0, 0, QStringLiteral("编    号:"), EID, false, 2);
-    grid->addWidget(RGSX, 1, 0, 1, 6);
-    LXMDL = AddField(grid, 2, 0, QStringLiteral("维修大类:"), EXMDL, false, 2);
-    LMC = AddField(grid, 3, 0, QStringLiteral("项目大类"), EXMMC, true, 2);
-    AddField(grid, 4, 0, QStringLiteral("助 记 码:"), EZJM, false, 2);
-    AddField(grid, 5, 0, QStringLiteral("材 料 费"), EDJ);
-    LYJVa = AddField(grid, 5, 1, QStringLiteral("工 时 费"), EYJVa);
-    AddField(grid, 6, 0, QStringLiteral("备    注:"), ERemark, false, 2);
-    // The category's row goes away with its combo (the empty mark beside it too).
-    categoryRow_ = {LXMDL, EXMDL, grid->itemAtPosition(2, 5)->widget()};
-    // Unit of measure and warning kind are kept and sent, but not shown.
     EDW->hide();
     EYJLX->hide();
-
-    SetRecord(TWXXMRec, 35);
-    Bind(EID, QStringLiteral("XMID"), QStringLiteral("编号"));
-    Bind(EXMDL, QStringLiteral("PRid"), QStringLiteral("PrID"));
-    Bind(EXMMC, QStringLiteral("XMMC"), QStringLiteral("维修项目"));
-    Bind(EZJM, QStringLiteral("ZJM"), QStringLiteral("助记码"));
-    Bind(EDW, QStringLiteral("DW"), QStringLiteral("DW"));
-    Bind(EDJ, QStringLiteral("DJ"), QStringLiteral("材料费"));
-    Bind(EYJLX, QStringLiteral("YJLX"), QStringLiteral("YJLX"));
-    Bind(EYJVa, QStringLiteral("YJVa"), QStringLiteral("工时费"));
-    Bind(ERemark, {}, QStringLiteral("备注"));
+    // The category's row goes away with its combo (the empty mark beside it too).
+    categoryRow_ = {LXMDL, EXMDL, FieldGrid()->itemAtPosition(2, 5)->widget()};
     SetNameControl(EXMMC, EZJM);
 
     connect(ECID, &QRadioButton::toggled, this, [this] { SetKind(Kind()); });
@@ -175,8 +153,8 @@ QString TFrJCWXAdd::CheckData() {
 void TFrJCWXAdd::FillRecord(Record& record) {
     TEditDialog::FillRecord(record);
     record.setBool("BZ", Kind() == 1);
-    if (Kind() == 1) record.setText("PRid", "");
-    record.setText("Remark", "");
+    if (Kind() == 1) SetField(record, u"PRid", {});
+    SetField(record, u"Remark", {});
 }
 
 // ---- list ------------------------------------------------------------------------------------
@@ -198,8 +176,7 @@ ListScreenConfig TFrJCWX::Config() {
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCWXAdd(parent); };
     c.remove.kind = ListDelete::Record;
     c.remove.question = QStringLiteral("您确定要删维修项目:\"{维修项目}\"吗?");
-    c.remove.layout = &TWXXMRec;
-    c.remove.opCode = 35;
+    c.remove.opCode = op::RepairItem;
     c.remove.fields = {{QStringLiteral("XMID"), QStringLiteral("编号")},
                        {QStringLiteral("XMMC"), QStringLiteral("维修项目")}};
     return c;
@@ -210,11 +187,7 @@ TFrJCWX::TFrJCWX(QWidget* parent) : TListScreen(Config(), parent) {
 }
 
 void TFrJCWX::SbPrintClick() {
-    Allowed(QStringLiteral("020304"));
-}
-
-void RegisterFrJCWX() {
-    RegisterScreen(QStringLiteral("TFrJCWX"), ListScreenFactory<TFrJCWX>());
+    Permitted(this, QStringLiteral("020304"));
 }
 
 } // namespace fleet::client

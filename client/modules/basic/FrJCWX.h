@@ -1,7 +1,7 @@
 #pragma once
 // The repair items "维修项目": a two-level tree of repair categories and the items under
 // them with their default material and labour costs. The list screen `TFrJCWX` and its
-// dialog `TFrJCWXAdd` (operation 35, `TWXXMRec`).
+// dialog `TFrJCWXAdd` (`op::RepairItem`, `TWXXMRec`).
 
 #include "EditDialog.h"
 #include "ListScreen.h"
@@ -70,8 +70,5 @@ public:
     /// Printing only asks for its authority: there is nothing to print.
     void SbPrintClick() override;
 };
-
-/// Registers the screen ("TFrJCWX").
-void RegisterFrJCWX();
 
 } // namespace fleet::client

@@ -5,8 +5,8 @@
 #include "LookupEdit.h"
 #include "ModuleCommon.h"
 #include "PictureBox.h"
+#include "Session.h"
 #include "UnDM.h"
-#include "untMain.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -75,6 +75,8 @@ TBrowseEditDialog::TBrowseEditDialog(BrowseEditConfig config, QWidget* parent)
     InfoPage = new QWidget;
     InfoPage->setObjectName(QStringLiteral("InfoPage"));
     PCinfo->addTab(InfoPage, QStringLiteral("基本信息"));
+    SetFieldGrid(FormGrid(InfoPage, FormGridStyle::Page));
+    SetFieldWidth(150);
 
     auto* body = new QHBoxLayout(Body());
     body->setContentsMargins(8, 8, 8, 8);
@@ -123,29 +125,6 @@ TBrowseEditDialog::TBrowseEditDialog(BrowseEditConfig config, QWidget* parent)
 }
 
 TBrowseEditDialog::~TBrowseEditDialog() = default;
-
-QLineEdit* TBrowseEditDialog::NewText(const char* name) {
-    auto* e = new QLineEdit(InfoPage);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumWidth(150);
-    return e;
-}
-
-TLookupEdit* TBrowseEditDialog::NewLookup(const char* name,
-                                          std::function<void(TFrQuery&)> configure) {
-    auto* e = new TLookupEdit(InfoPage);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumWidth(150);
-    e->configure = std::move(configure);
-    return e;
-}
-
-TDateEdit* TBrowseEditDialog::NewDate(const char* name) {
-    auto* d = new TDateEdit(InfoPage);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setMinimumWidth(150);
-    return d;
-}
 
 void TBrowseEditDialog::AddPage(QWidget* page, const QString& title) {
     PCinfo->addTab(page, title);
@@ -326,6 +305,11 @@ void TBrowseEditDialog::SbAddClick() {
     if (nameControl_) nameControl_->setFocus();
 }
 
+void TBrowseEditDialog::StartAdd(const QString&) {
+    LoadData({});
+    SbAddClick();
+}
+
 void TBrowseEditDialog::SbEditClick() {
     if (!SbEdit->isEnabled() || !Permitted(this, config_.editAuth)) return;
     if (EID->text().trimmed().isEmpty()) {
@@ -455,10 +439,12 @@ void RunBrowseDialog(TListScreen& list, BrowseOpen how) {
     auto* dialog = qobject_cast<TBrowseEditDialog*>(made.get());
     if (!dialog) return;
     if (how == BrowseOpen::View) dialog->SetViewOnly(true);
-    dialog->LoadData(how == BrowseOpen::Add ? QString()
-                                            : list.ADOQuery1().text(row, u"编号").trimmed());
-    if (how == BrowseOpen::Add) dialog->SbAddClick();
-    if (how == BrowseOpen::Edit) dialog->SbEditClick();
+    if (how == BrowseOpen::Add) {
+        dialog->StartAdd(list.Config().tableName);
+    } else {
+        dialog->LoadData(list.ADOQuery1().text(row, u"编号").trimmed());
+        if (how == BrowseOpen::Edit) dialog->SbEditClick();
+    }
     dialog->exec();
     const QString id = dialog->EID->text().trimmed();
     made.reset();

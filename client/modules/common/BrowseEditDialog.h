@@ -24,8 +24,6 @@ QT_END_NAMESPACE
 
 namespace fleet::client {
 
-class TDateEdit;
-class TFrQuery;
 class TListScreen;
 class TLookupEdit;
 class TPictureBox;
@@ -45,9 +43,9 @@ struct BrowseEditConfig {
     QString pictureFailure; // the picture could not be made JPEG
 };
 
-/// Base of the vehicle and driver dialogs. A subclass lays out its fields on `InfoPage`
-/// (placing `PictureGroup` among them), adds further pages with `AddPage`, states the
-/// record and bindings as for `TEditDialog`, and calls `BrowseCreate()` last.
+/// Base of the vehicle and driver dialogs. A subclass declares its field rows, which stand
+/// on `InfoPage`, places `PictureGroup` among them, adds further pages with `AddPage` and
+/// calls `BrowseCreate()` last.
 class TBrowseEditDialog : public TEditDialog {
     Q_OBJECT
 public:
@@ -85,6 +83,9 @@ public:
     /// Add: first page, fields cleared (`ClearFields`), placeholder picture, edit state,
     /// mode 1 and a provisional code. Needs the add authority.
     void SbAddClick();
+    /// An add opened from elsewhere: the dialog's list, then its add action (the dialog's
+    /// own table gives the provisional code).
+    void StartAdd(const QString& tableName) override;
     /// Edit: mode 2 and edit state. Needs the edit authority and a record.
     void SbEditClick();
     /// Cancel: browse state, the current record read again.
@@ -110,12 +111,6 @@ public:
     bool ViewOnly() const { return viewOnly_; }
 
 protected:
-    /// Controls of `InfoPage`, with the object name the form gives them and a common least
-    /// width: a text box, a lookup picking through `configure`, a date box.
-    QLineEdit* NewText(const char* name);
-    TLookupEdit* NewLookup(const char* name, std::function<void(TFrQuery&)> configure);
-    TDateEdit* NewDate(const char* name);
-
     /// Adds a page after "基本信息" (the picture page stays last).
     void AddPage(QWidget* page, const QString& title);
     /// A button on the bottom row, before "退出[F4]".

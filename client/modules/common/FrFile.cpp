@@ -1,19 +1,19 @@
 #include "FrFile.h"
 
 #include "ClientHome.h"
-#include "FrQuery.h"
 #include "LookupEdit.h"
+#include "ModuleCommon.h"
+#include "OperationCatalogue.h"
+#include "PickerCatalogue.h"
+#include "RecordField.h"
+#include "Session.h"
 #include "UnDM.h"
-#include "common/ModuleCommon.h"
-#include "common/VehiclePicker.h"
-#include "untMain.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -40,11 +40,16 @@ TFrFileAdd::TFrFileAdd(QWidget* parent) : TEditDialog(parent) {
     setWindowTitle(QStringLiteral("车辆附件"));
     EID->hide(); // the code is the server's, answered on save
 
-    ECPH = new TLookupEdit(Body());
-    ECPH->setObjectName(QStringLiteral("ECPH"));
-    SetVehicleLookup(*ECPH);
-    EPath = new QLineEdit(Body());
-    EPath->setObjectName(QStringLiteral("EPath"));
+    SetRecord(op::Attachment);
+    SetFieldWidth(320);
+    // The record carries the vehicle's code.
+    ECPH = UsePicker(Field<TLookupEdit>(
+                         "ECPH", {u"车 牌 号：", {}, {}, u"车牌号不能为空!", {0, 0}, {}, u"CLID"}),
+                     Picker::Vehicle);
+    EPath = Field<QLineEdit>("EPath", {u"附件路径：", {}, {}, u"附件路径不能为空!", {1, 0}});
+    EFile = Field<QLineEdit>("EFile", {u"附件名称：", u"FJMC", {}, u"附件名称不能为空!", {2, 0}});
+    ERemark = Field<QPlainTextEdit>("ERemark", {u"说    明：", u"Remark", {}, {}, {3, 0}});
+    ERemark->setFixedHeight(90);
     QAction* browse = EPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                        QLineEdit::TrailingPosition);
     browse->setObjectName(QStringLiteral("EPathButton"));
@@ -53,29 +58,6 @@ TFrFileAdd::TFrFileAdd(QWidget* parent) : TEditDialog(parent) {
     connect(EPath, &QLineEdit::editingFinished, this, [this] {
         if (EPath->text().trimmed() != appliedPath_) ChooseFile(EPath->text().trimmed());
     });
-    EFile = new QLineEdit(Body());
-    EFile->setObjectName(QStringLiteral("EFile"));
-    ERemark = new QPlainTextEdit(Body());
-    ERemark->setObjectName(QStringLiteral("ERemark"));
-    ERemark->setFixedHeight(90);
-    for (QWidget* w : {static_cast<QWidget*>(ECPH), static_cast<QWidget*>(EPath),
-                       static_cast<QWidget*>(EFile), static_cast<QWidget*>(ERemark)})
-        w->setMinimumWidth(320);
-
-    auto* grid = new QGridLayout(Body());
-    grid->setContentsMargins(14, 14, 10, 14);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(9);
-    AddField(grid, 0, 0, QStringLiteral("车 牌 号："), ECPH, true);
-    AddField(grid, 1, 0, QStringLiteral("附件路径："), EPath, true);
-    AddField(grid, 2, 0, QStringLiteral("附件名称："), EFile, true);
-    AddField(grid, 3, 0, QStringLiteral("说    明："), ERemark);
-
-    SetRecord(TFileRec, 33);
-    Bind(ECPH, {}, {}, {}, QStringLiteral("CLID"));
-    Bind(EPath, {}, {});
-    Bind(EFile, QStringLiteral("FJMC"), {});
-    Bind(ERemark, QStringLiteral("Remark"), {});
     SetNameControl(EFile);
     FormCreate();
 }
@@ -108,10 +90,12 @@ QString TFrFileAdd::CheckData() {
         control->setFocus();
         return message;
     };
-    if (plate.isEmpty()) return fail(ECPH, QStringLiteral("车牌号不能为空!"));
-    if (path.isEmpty()) return fail(EPath, QStringLiteral("附件路径不能为空!"));
+    // No identifier to check: the server gives it. The path must name a file before the
+    // name is looked at.
+    for (QWidget* control : {static_cast<QWidget*>(ECPH), static_cast<QWidget*>(EPath)})
+        if (QString problem = RequiredProblem(control); !problem.isEmpty()) return problem;
     if (!QFileInfo(path).isFile()) return fail(EPath, QStringLiteral("附件路径无效!"));
-    if (name.isEmpty()) return fail(EFile, QStringLiteral("附件名称不能为空!"));
+    if (QString problem = RequiredProblem(EFile); !problem.isEmpty()) return problem;
     for (QChar c : kForbidden)
         if (name.contains(c))
             return fail(EFile,
@@ -121,19 +105,19 @@ QString TFrFileAdd::CheckData() {
                         QuotedArg(ECPH->HelpKeyword().trimmed()))
                            .toStdString());
     QString ms;
-    if (SetDataMsg(6, sql, ms) != 1)
+    if (SetDataMsg(op::CountRows, sql, ms) != 1)
         return fail(ECPH, QStringLiteral("对不起,车牌号:\"%1\"无效!").arg(plate));
     return {};
 }
 
 void TFrFileAdd::FillRecord(Record& record) {
     TEditDialog::FillRecord(record);
-    record.setText("FJID", "");
-    record.setText("GLID", owner_.GLID.trimmed().toStdString());
+    SetField(record, u"FJID", {});
+    SetField(record, u"GLID", owner_.GLID.trimmed());
     record.setInt("Type", owner_.Type);
-    record.setText("ZYMC", LoginUserName.trimmed().toStdString());
-    record.setText("Dt", BusinessDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
-    record.setText("KZM", extension_.toStdString());
+    SetField(record, u"ZYMC", LoginUserName.trimmed());
+    SetField(record, u"Dt", BusinessDate.toString(QStringLiteral("yyyy-MM-dd")));
+    SetField(record, u"KZM", extension_);
 }
 
 int TFrFileAdd::SendRecord(const Record& record, QString& code, QString& msg) {
@@ -162,13 +146,12 @@ ListScreenConfig TFrFile::Config() {
         {QStringLiteral("上传人"), {}, 80},   {QStringLiteral("上传日期"), {}, 90},
         {QStringLiteral("说明"), {}, 220},
     };
-    // The add button runs this screen's own add; the delete goes through operation 33 with the
+    // The add button runs this screen's own add; the delete goes through `op::Attachment` with the
     // screen's own code for it.
     c.dialog = [](QWidget*) -> TEditDialog* { return nullptr; };
     c.remove.kind = ListDelete::Record;
     c.remove.question = QStringLiteral("您确定要删除车辆:\"{车牌号}\"编号:\"{编号}\"的附件吗?");
-    c.remove.layout = &TFileRec;
-    c.remove.opCode = 33;
+    c.remove.opCode = op::Attachment;
     c.remove.fields = {{QStringLiteral("FJID"), QStringLiteral("编号")}};
     c.actionAuth.remove = QStringLiteral("100202");
     c.actions = {
@@ -223,7 +206,7 @@ QStringList TFrFile::SelectArguments(const QString& keyword) const {
 }
 
 void TFrFile::SbAddClick() {
-    if (!Allowed(QStringLiteral("100201"))) return;
+    if (!Permitted(this, QStringLiteral("100201"))) return;
     TFrFileAdd dialog(this);
     dialog.EditMode = 1;
     dialog.SetOwner(owner_);

@@ -1,7 +1,7 @@
 #pragma once
 // Attachments: any file stored against a vehicle, an insurance policy or an accident. The
 // list `TFrFile` "附件" (shown modally by the lists' attachment buttons) and the add dialog
-// `TFrFileAdd` "车辆附件" (operation 33, `TFileRec`, the file's bytes as third argument).
+// `TFrFileAdd` "车辆附件" (`op::Attachment`, `TFileRec`, the file's bytes as third argument).
 
 #include "EditDialog.h"
 #include "ListScreen.h"

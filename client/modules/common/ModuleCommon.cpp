@@ -21,12 +21,6 @@ DesktopOpener& OpenerHook() {
 
 } // namespace
 
-bool Permitted(QWidget* parent, const QString& authCode) {
-    if (CheckAuth(authCode)) return true;
-    ShowInfo(parent, QStringLiteral("对不起,您无该项操作权限,请与管理员联系!"));
-    return false;
-}
-
 int SendRecordWithBytes(int opCode, const Record& record, const QByteArray& bytes, QString& code,
                         QString& msg) {
     fleet::Variant data;

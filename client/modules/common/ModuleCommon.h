@@ -18,10 +18,6 @@ QT_END_NAMESPACE
 
 namespace fleet::client {
 
-/// `CheckAuth` for the signed-in user; a denied code shows the refusal
-/// "对不起,您无该项操作权限,请与管理员联系!". Answers whether the code is held.
-bool Permitted(QWidget* parent, const QString& authCode);
-
 /// Sends a packed record with operation `opCode` and `bytes` as the third argument (`MS`).
 /// Answers the status (-1 on any failure, also of the transport); `code` receives the
 /// answered `StrList` (the key of the saved row), `msg` the answered message or, when the
