@@ -164,6 +164,11 @@ TEST_P(Vehicles, Refusals) {
     } cases[] = {
         {vehicle(1, QString(), "京A·12345"), u"已存在"},
         {vehicle(1, QString(), "京a·abc01"), u"已存在"}, // ASCII case ignored
+        // Plates compare without separators, blanks and full-width forms.
+        {vehicle(1, QString(), "京A12345"), u"已存在"},
+        {vehicle(1, QString(), "京A 12345"), u"已存在"},
+        {vehicle(1, QString(), "京Ａ．１２３４５"), u"已存在"},
+        {vehicle(1, QString(), "京ａ·ａｂｃ０１"), u"已存在"},
         {vehicle(2, code, "京A·ABC01"), u"已存在"},
         {vehicle(1, QString(), ""), u"车牌号不能为空"},
         {with(vehicle(1, QString(), "京C·1"), "ZT", 7), u"车辆状态"},

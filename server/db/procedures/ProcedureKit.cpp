@@ -133,6 +133,24 @@ QString ContainsPattern(const QString& keyword) {
     return escaped;
 }
 
+QString PlateKey(const QString& plate) {
+    QString key;
+    key.reserve(plate.size());
+    for (QChar ch : plate) {
+        const char16_t u = ch.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) ch = QChar(char16_t(u - 0xFEE0)); // full-width ASCII
+        switch (ch.unicode()) {
+        case u'.': case u'-': case u' ': case 0x00B7: case 0x2022: case 0x2027: case 0x30FB:
+        case 0x3000: case 0x3002: case 0xFF65:
+            continue; // separators: dots, middle dots, blanks
+        default:
+            break;
+        }
+        key += ch.unicode() < 0x80 ? ch.toUpper() : ch;
+    }
+    return key;
+}
+
 QVariant DateValue(const QString& text) {
     const std::optional<double> day = DayNumberFromText(text.trimmed().toStdString());
     if (!day) return QVariant();

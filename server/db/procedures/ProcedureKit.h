@@ -82,6 +82,11 @@ private:
 QString ContainsPattern(const QString& keyword);
 inline constexpr char16_t kEscape[] = u" ESCAPE '!'";
 
+/// A plate in the form plates are compared in: separator dots and blanks dropped,
+/// full-width letters and digits folded to ASCII, letters upper case ("京a·1443１" and
+/// "京A14431" are one plate). Stored plates keep what the user typed.
+QString PlateKey(const QString& plate);
+
 /// A date text ("YYYY-MM-DD", optionally with a time) as the date column value, or NULL
 /// for an empty, unparsable or zero date (1899-12-30, what an empty date box sends).
 QVariant DateValue(const QString& text);

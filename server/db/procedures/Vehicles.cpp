@@ -28,6 +28,17 @@ constexpr KeyUse kVehicleUses[] = {
     {"TCLZC", "CLID", u"用品记录"},
 };
 
+/// The vehicle whose plate is `plate` in the compared form, other than `except`.
+std::optional<QString> VehicleByPlate(Database& db, const QString& plate, const QString& except) {
+    const QString key = PlateKey(plate);
+    Statement st(db, QStringLiteral("SELECT CLCode, CLPH FROM TCar WHERE CLCode <> :C"));
+    st.bind(QStringLiteral("C"), except);
+    const ResultSet rows = st.open();
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (PlateKey(rows.value(r, 1).toString()) == key) return rows.value(r, 0).toString();
+    return std::nullopt;
+}
+
 // prTCar_Add :OPZT,:CLCode,:CLPH,... ,:CarImage — plates are unique (ignoring ASCII case);
 // driver, unit, department, fuel card (its number), brand, type, fuel type, colour and
 // selling unit arrive as names and must resolve; a vehicle with business records is not
@@ -41,7 +52,6 @@ const RowSpec kVehicle{
                "CLLX, CLPP, CLXH, RYLX, CLYS, FDJH, CJH, DPH, GMdt, SPDT, GMJG, CLHY, CLZL, CLZZ, "
                "CLZW, GMLC, DWID, CZMC, WKCC, CLPL, TFCW, remark"},
     .required = {{"CLPH", u"车牌号不能为空!"}},
-    .unique = {{"CLPH", u"对不起,车牌号:\"%1\"已存在!"}},
     .lookups = {{"SJID", u"驾驶员", "TJSY", "JSCode", "JSMC"},
                 Dictionary("GSBM", u"单位", "DW"),
                 Dictionary("GSBM1", u"部门", "BM"),
@@ -59,6 +69,9 @@ const RowSpec kVehicle{
     .validate = [](RowWrite& row) -> std::optional<ResultSet> {
         if (!*CodeTextOf(kVehicleStates, row.values.value(QStringLiteral("ZT")).toInt()))
             return row.refuse(QStringLiteral("对不起，无效的车辆状态！"));
+        const QString plate = row.values.value(QStringLiteral("CLPH")).toString();
+        if (VehicleByPlate(row.c.db, plate, row.mode == 1 ? QStringLiteral("") : row.code))
+            return row.refuse(QStringLiteral("对不起,车牌号:\"%1\"已存在!").arg(plate));
         return std::nullopt;
     },
     .afterWrite =
