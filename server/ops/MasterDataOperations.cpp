@@ -19,6 +19,13 @@ void BindFileContent(db::Statement& query, const Record&, const Variant& MS) {
     query.bind(QStringLiteral("Image"), MS);
 }
 
+// The repair item's remark is longer than the record's field: it travels whole in MS as
+// text. An MS that is no text leaves the record's (empty) remark.
+void BindRepairItemRemark(db::Statement& query, const Record&, const Variant& MS) {
+    if (MS.kind() == Variant::Kind::Text)
+        query.bind(QStringLiteral("Remark"), QString::fromStdString(MS.text()).trimmed());
+}
+
 // The inspection dates arrive as typed; the procedure gets them as "YYYY-MM-DD", an
 // unparsable text counting as the date zero.
 void BindInspectionDates(db::Statement& query, const Record& record, const Variant&) {
@@ -59,7 +66,8 @@ const WriteOperation kAttachment{
     "prTFile_Add :OPZT,:FJID,:CLID, :GLID, :Type, :FJMC, :ZYMC, :Dt, :Remark, :KZM, :Image",
     BindFileContent, FailureText::Own};
 const WriteOperation kRepairItem{
-    op::RepairItem, "prTWXXM_Add :OPZT,:XMID,:PRid,:XMMC,:ZJM,:DW,:DJ,:YJLX,:YJVa,:BZ,:Remark"};
+    op::RepairItem, "prTWXXM_Add :OPZT,:XMID,:PRid,:XMMC,:ZJM,:DW,:DJ,:YJLX,:YJVa,:BZ,:Remark",
+    BindRepairItemRemark};
 
 // Operation 37: the status-board icon of a vehicle type; StrList the type's code, MS the
 // icon number. StrList keeps the code; a failing statement leaves MS as it came.

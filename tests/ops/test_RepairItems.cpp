@@ -65,6 +65,16 @@ TEST_P(RepairItems, ATwoLevelTreeOfCategoriesAndItems) {
     }
     EXPECT_EQ(select(QStringLiteral("prTWXXM_Sel ''")).rowCount(), 4);
 
+    // The remark travels whole in MS, longer than the record's field could hold.
+    const QString remark = S(u"每五千公里更换一次，使用5W-30全合成机油");
+    Answer noted = write(35, TWXXMRec, item(2, oil, false, engine, "更换机油及滤芯", 2),
+                         Variant(remark.toStdString()));
+    EXPECT_EQ(noted.OpZT.toText(), "2") << noted.MS.toText();
+    EXPECT_EQ(select(QStringLiteral("select Remark from TWXXM where XMID = '%1'").arg(oil))
+                  .value(0, 0)
+                  .toString(),
+              remark);
+
     // The dialog's category combo: categories only, the code as value.
     QStringList categories = column(QStringLiteral("prTGetCombox_Sel 0,'1000'"), u"值");
     categories.sort();
