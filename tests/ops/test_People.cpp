@@ -22,6 +22,10 @@ protected:
         MasterDataTest::SetUp();
         unit = entry("DW", S(u"第一车队"));
         department = entry("BM", S(u"调度科"));
+        // Native place, document type and licence class are dictionary names.
+        entry("JG", S(u"北京"));
+        entry("ZJLX", S(u"身份证"));
+        entry("JZLB", S(u"C1"));
     }
     static Fields driver(int mode, const QString& code, const char* name) {
         return {{"OP", mode},
@@ -92,6 +96,7 @@ TEST_P(People, DriversWithTheirPicturesAndLists) {
         {with(driver(1, QString(), "李四"), "ZT", 3), u"状态"},
         {with(driver(1, QString(), "李四"), "BMID", "无此单位"), u"单位“无此单位”不存在"},
         {with(driver(1, QString(), "李四"), "BMID1", "第一车队"), u"部门“第一车队”不存在"},
+        {with(driver(1, QString(), "李四"), "JZLB", "Z9"), u"驾照类别“Z9”不存在"},
         {driver(2, QStringLiteral("nope"), "李四"), u"不存在"},
         {driver(3, QStringLiteral("nope"), ""), u"不存在"},
     };
@@ -138,6 +143,8 @@ TEST_P(People, StaffMembers) {
         {staff(1, QString(), "", "B-1"), u"职员姓名不能为空"},
         {with(staff(1, QString(), "赵六", "B-1"), "BMID", "无此单位"), u"单位"},
         {with(staff(1, QString(), "赵六", "B-1"), "ZT", 0), u"状态"},
+        {with(staff(1, QString(), "赵六", "B-1"), "JG", "qq"), u"籍贯“qq”不存在"},
+        {with(staff(1, QString(), "赵六", "B-1"), "ZJLX", "工卡"), u"证件类型“工卡”不存在"},
         {staff(3, QStringLiteral("nope"), "", ""), u"不存在"},
     };
     for (const auto& r : refusals)

@@ -18,10 +18,10 @@ QString U(const char16_t* text) {
 }
 
 /// Unit and department arrive as names; both must be dictionary entries (or empty).
-const std::vector<NameLookup> kUnitAndDepartment = {
-    Dictionary("BMID", u"单位", "DW"),
-    Dictionary("BMID1", u"部门", "BM"),
-};
+const NameLookup kUnit = Dictionary("BMID", u"单位", "DW");
+const NameLookup kDepartment = Dictionary("BMID1", u"部门", "BM");
+/// Native place, licence class and document type are kept as the dictionary's names.
+const NameLookup kNativePlace = DictionaryName("JG", u"籍贯", "JG");
 
 /// Whether the row's sex and employment state are codes of their lists.
 bool ValidSex(const RowWrite& row) {
@@ -53,7 +53,7 @@ const RowSpec kStaff{
     .required = {{"ZYName", u"职员姓名不能为空!"}},
     .unique = {{"ZYName", u"对不起,职员:\"%1\"已存在!"},
                {"ZYBH", u"对不起,职员工号:\"%1\"已存在!", {}, true}},
-    .lookups = kUnitAndDepartment,
+    .lookups = {kUnit, kDepartment, kNativePlace, DictionaryName("ZJLX", u"证件类型", "ZJLX")},
     .uses = kStaffUses,
     .inUse = u"对不起，该职员已是%1，不能删除！",
     .validate = [](RowWrite& row) -> std::optional<ResultSet> {
@@ -121,7 +121,7 @@ const RowSpec kDriver{
                "Email, JSZH, FZJG, JTDZ, GZJL, Remark"},
     .required = {{"JSMC", u"请输入驾驶员姓名,驾驶员姓名不能空!"}},
     .unique = {{"JSMC", u"对不起,驾驶员:\"%1\"已存在!"}},
-    .lookups = kUnitAndDepartment,
+    .lookups = {kUnit, kDepartment, kNativePlace, DictionaryName("JZLB", u"驾照类别", "JZLB")},
     .uses = kDriverUses,
     .inUse = u"对不起，该驾驶员已有%1，不能删除！",
     .dependents = {{"TJSYImage", "JSYID = :C"}},

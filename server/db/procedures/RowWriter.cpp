@@ -148,7 +148,7 @@ std::optional<ResultSet> ResolveName(RowWrite& row, const NameLookup& lookup) {
     if (!code)
         return row.refuse(QStringLiteral("对不起，%1“%2”不存在！")
                               .arg(QString::fromUtf16(lookup.label), text));
-    row.values.insert(column, *code);
+    if (!lookup.keepName) row.values.insert(column, *code);
     return std::nullopt;
 }
 

@@ -40,10 +40,16 @@ struct NameLookup {
     const char* codeColumn;
     const char* nameColumn;
     const char* category = nullptr; // dictionary entries: the category (`TCode.LB`)
+    bool keepName = false; // the column keeps the name (checked, not turned into a code)
 };
 /// A dictionary entry of `category` by name.
 constexpr NameLookup Dictionary(const char* column, const char16_t* label, const char* category) {
     return {column, label, "TCode", "ZDCode", "ZDMC", category};
+}
+/// A dictionary entry of `category` that the column keeps by its name.
+constexpr NameLookup DictionaryName(const char* column, const char16_t* label,
+                                    const char* category) {
+    return {column, label, "TCode", "ZDCode", "ZDMC", category, true};
 }
 
 /// Rows deleted with the written row, by a condition on its code (:C).
