@@ -84,13 +84,23 @@ TListScreen::TListScreen(ListScreenConfig config, QWidget* parent)
         if (SbAdd) PopupMenu1->addSeparator();
         PopupMenu1->addAction(QStringLiteral("删除"), this, [this] { SbdeleteClick(); });
     }
+    for (int i = 0; i < config_.actions.size(); ++i) {
+        const QString& caption = config_.actions[i].menuCaption;
+        if (caption.isEmpty()) continue;
+        if (i == 0 || config_.actions[i - 1].menuCaption.isEmpty()) PopupMenu1->addSeparator();
+        QToolButton* button = actionButtons_.value(i);
+        PopupMenu1->addAction(caption, this, [button] { button->click(); });
+    }
     QTableView* view = cxGrid1->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
         if (!PopupMenu1->isEmpty()) PopupMenu1->exec(view->viewport()->mapToGlobal(pos));
     });
     connect(cxGrid1, &TQkGrid::rowDoubleClicked, this, [this] {
-        if (SbEdit) SbEditClick();
+        if (QToolButton* action = ActionButton(config_.doubleClickAction))
+            action->click();
+        else if (SbEdit)
+            SbEditClick();
     });
 
     for (QWidget* w : {static_cast<QWidget*>(EQuery), static_cast<QWidget*>(EBedt),

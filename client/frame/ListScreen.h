@@ -60,8 +60,9 @@ struct ListAction {
     QString caption = {};    // e.g. "查看[F9]"
     QString authCode = {};   // six digits, checked before running; empty: no check
     std::function<void(TListScreen&)> run = {};
-    int key = 0;        // a function key (Qt::Key_F9 ...) that clicks it; 0: none
-    QString glyph = {}; // one character for the button's badge
+    int key = 0;              // a function key (Qt::Key_F9 ...) that clicks it; 0: none
+    QString glyph = {};       // one character for the button's badge
+    QString menuCaption = {}; // its entry in the grid's context menu; empty: none
 };
 
 /// Authority codes of the standard actions of a screen whose codes are not its four digits
@@ -91,6 +92,8 @@ struct ListScreenConfig {
     std::function<TEditDialog*(QWidget* parent)> dialog;
     ListDelete remove;
     QList<ListAction> actions;
+    /// The action (its object name) a double-click on a row runs; empty: edit.
+    QString doubleClickAction;
     QString helpKeyword; // the grid's print template; empty: the caption
     QString hint;        // the grid's export stem; empty: the caption
 };

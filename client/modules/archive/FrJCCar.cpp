@@ -6,8 +6,6 @@
 #include "common/FrFile.h"
 
 #include <QLineEdit>
-#include <QMenu>
-#include <QToolButton>
 
 namespace fleet::client {
 
@@ -57,27 +55,19 @@ ListScreenConfig TFrJCCar::Config() {
     c.actions = {
         {QStringLiteral("SbSee"), QStringLiteral("查看[F2]"), QStringLiteral("030104"),
          [](TListScreen& s) { static_cast<TFrJCCar&>(s).SbSeeClick(); }, Qt::Key_F2,
-         QStringLiteral("看")},
+         QStringLiteral("看"), QStringLiteral("查看")},
         {QStringLiteral("SbFile"), QStringLiteral("附件[F9]"), QStringLiteral("030105"),
          [](TListScreen& s) { static_cast<TFrJCCar&>(s).SbFileClick(); }, Qt::Key_F9,
-         QStringLiteral("附")},
+         QStringLiteral("附"), QStringLiteral("附件")},
     };
+    // A double-click looks at the vehicle rather than editing it.
+    c.doubleClickAction = QStringLiteral("SbSee");
     c.helpKeyword = QStringLiteral("车辆档案");
     c.hint = QStringLiteral("车辆档案");
     return c;
 }
 
-TFrJCCar::TFrJCCar(QWidget* parent) : TListScreen(Config(), parent) {
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(QStringLiteral("查看"), this,
-                          [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
-    PopupMenu1->addAction(QStringLiteral("附件"), this,
-                          [this] { ActionButton(QStringLiteral("SbFile"))->click(); });
-    // A double-click looks at the vehicle rather than editing it.
-    disconnect(cxGrid1, &TQkGrid::rowDoubleClicked, this, nullptr);
-    connect(cxGrid1, &TQkGrid::rowDoubleClicked, this,
-            [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
-}
+TFrJCCar::TFrJCCar(QWidget* parent) : TListScreen(Config(), parent) {}
 
 void TFrJCCar::SbAddClick() {
     if (Permitted(this, QStringLiteral("030101"))) RunBrowseDialog(*this, BrowseOpen::Add);

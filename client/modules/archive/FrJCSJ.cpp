@@ -11,9 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QToolButton>
 
 namespace fleet::client {
 
@@ -127,22 +125,16 @@ ListScreenConfig TFrJCSJ::Config() {
     c.actions = {
         {QStringLiteral("SbSee"), QStringLiteral("查看[F2]"), QStringLiteral("030204"),
          [](TListScreen& s) { static_cast<TFrJCSJ&>(s).SbSeeClick(); }, Qt::Key_F2,
-         QStringLiteral("看")},
+         QStringLiteral("看"), QStringLiteral("查看")},
     };
+    // A double-click looks at the driver rather than editing.
+    c.doubleClickAction = QStringLiteral("SbSee");
     c.helpKeyword = QStringLiteral("驾驶员档案");
     c.hint = QStringLiteral("驾驶员档案");
     return c;
 }
 
-TFrJCSJ::TFrJCSJ(QWidget* parent) : TListScreen(Config(), parent) {
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(QStringLiteral("查看"), this,
-                          [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
-    // A double-click looks at the driver rather than editing.
-    disconnect(cxGrid1, &TQkGrid::rowDoubleClicked, this, nullptr);
-    connect(cxGrid1, &TQkGrid::rowDoubleClicked, this,
-            [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
-}
+TFrJCSJ::TFrJCSJ(QWidget* parent) : TListScreen(Config(), parent) {}
 
 void TFrJCSJ::SbAddClick() {
     if (Permitted(this, QStringLiteral("030201"))) RunBrowseDialog(*this, BrowseOpen::Add);

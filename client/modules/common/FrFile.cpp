@@ -6,7 +6,6 @@
 #include "OperationCatalogue.h"
 #include "PickerCatalogue.h"
 #include "RecordField.h"
-#include "Session.h"
 #include "UnDM.h"
 
 #include <QAction>
@@ -30,6 +29,13 @@ namespace {
 
 /// Characters a file name cannot hold on the desktops the attachments are opened on.
 const QString kForbidden = QStringLiteral("\\/:*?\"<>");
+
+/// Replaces a file's content; false when it could not be written whole.
+bool WriteWhole(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
 
 } // namespace
 
@@ -161,6 +167,7 @@ ListScreenConfig TFrFile::Config() {
         {QStringLiteral("SbSaveAs"), QStringLiteral("另存为"), QStringLiteral("100203"),
          [](TListScreen& s) { static_cast<TFrFile&>(s).SbSaveAsClick(); }, 0, QStringLiteral("存")},
     };
+    c.doubleClickAction = QStringLiteral("SbSee");
     c.helpKeyword = QStringLiteral("车辆附件");
     c.hint = QStringLiteral("车辆附件");
     return c;
@@ -179,9 +186,6 @@ TFrFile::TFrFile(const FileOwner& owner, QWidget* parent)
                           [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
     PopupMenu1->addAction(QStringLiteral("另存为"), this,
                           [this] { ActionButton(QStringLiteral("SbSaveAs"))->click(); });
-    disconnect(cxGrid1, &TQkGrid::rowDoubleClicked, this, nullptr);
-    connect(cxGrid1, &TQkGrid::rowDoubleClicked, this,
-            [this] { ActionButton(QStringLiteral("SbSee"))->click(); });
 }
 
 int TFrFile::Execute(QWidget* parent, const FileOwner& owner) {
@@ -227,48 +231,39 @@ bool TFrFile::ReadContent(const QString& code, QByteArray& content, QString& fil
     });
 }
 
-void TFrFile::SbSeeClick() {
+bool TFrFile::CurrentContent(const QString& noneText, QByteArray& content, QString& fileName) {
     const int row = cxGrid1->currentSourceRow();
     if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
-        ShowInfo(this, QStringLiteral("无附件可查看!"));
-        return;
+        ShowInfo(this, noneText);
+        return false;
     }
+    return ReadContent(ADOQuery1().text(row, u"编号").trimmed(), content, fileName);
+}
+
+void TFrFile::SbSeeClick() {
     QByteArray content;
     QString name;
-    if (!ReadContent(ADOQuery1().text(row, u"编号").trimmed(), content, name)) return;
+    if (!CurrentContent(QStringLiteral("无附件可查看!"), content, name)) return;
     // A working copy in the home's "File" folder, replacing an older one of that name.
     const QString folder = HomePath(QStringLiteral("File"));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size()) {
+    if (!WriteWhole(path, content)) {
         ShowInfo(this, QStringLiteral("附件写入失败:") + path);
         return;
     }
-    file.close();
     if (!OpenWithDesktop(path)) ShowInfo(this, QStringLiteral("无法打开附件:") + path);
 }
 
 void TFrFile::SbSaveAsClick() {
-    const int row = cxGrid1->currentSourceRow();
-    if (!ADOQuery1().isActive() || ADOQuery1().isEmpty() || row < 0) {
-        ShowInfo(this, QStringLiteral("无附件可保存!"));
-        return;
-    }
     QByteArray content;
     QString name;
-    if (!ReadContent(ADOQuery1().text(row, u"编号").trimmed(), content, name)) return;
+    if (!CurrentContent(QStringLiteral("无附件可保存!"), content, name)) return;
     const QString path =
         ChooseSaveFile(this, QStringLiteral("附件另存为"), QDir::home().filePath(name));
     if (path.isEmpty()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size()) {
-        ShowInfo(this, QStringLiteral("保存失败！"));
-        return;
-    }
-    ShowInfo(this, QStringLiteral("保存成功！"));
+    ShowInfo(this, WriteWhole(path, content) ? QStringLiteral("保存成功！")
+                                             : QStringLiteral("保存失败！"));
 }
 
 } // namespace fleet::client

@@ -90,6 +90,10 @@ public:
     bool ReadContent(const QString& code, QByteArray& content, QString& fileName);
 
 private:
+    /// The content and name of the current row's attachment; false with `noneText` shown
+    /// when there is no row, or with the reason when it cannot be read.
+    bool CurrentContent(const QString& noneText, QByteArray& content, QString& fileName);
+
     FileOwner owner_;
 };
 
