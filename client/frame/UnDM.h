@@ -133,7 +133,8 @@ int HasAuth(const QString& userId, const QString& code);
 /// `HasAuth` for the signed-in user, as the screens use it: true when granted.
 bool CheckAuth(const QString& code);
 
-/// The one refusal of a denied authority code: "对不起,您无该项操作权限,请与管理员联系!".
+/// The one refusal text of a denied authority code (some menu commands keep a full-width
+/// variant of it).
 QString NoAuthorityText();
 /// `CheckAuth`; a denied code shows `NoAuthorityText()`. Answers whether the code is held.
 bool Permitted(QWidget* parent, const QString& authCode);
