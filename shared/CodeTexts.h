@@ -17,7 +17,7 @@ inline constexpr CodeText kVehicleStates[] = {
 };
 /// A business partner's kind (`TDW.DWLB`), in the order the dialog offers them.
 inline constexpr CodeText kPartnerKinds[] = {
-    {1, "经销商"}, {2, "加油站"}, {3, "维修公司"}, {4, "保险公司"}, {5, "车管所"}, {0, "其它"},
+    {1, "经销商"}, {2, "加油站"}, {4, "保险公司"}, {5, "车管所"}, {3, "维修公司"}, {0, "其它"},
 };
 /// A business partner's state (`TDW.ZT`).
 inline constexpr CodeText kPartnerStates[] = {{1, "正常"}, {2, "禁用"}};
