@@ -104,6 +104,10 @@ QString HelpFolder() {
     for (const QString& data :
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         candidates << data + QStringLiteral("/fleetclient/help");
+#ifdef FLEET_SOURCE_DIR
+    // A program run from its build tree reads the pages of its source tree.
+    candidates << QStringLiteral(FLEET_SOURCE_DIR "/packaging/help");
+#endif
     for (const QString& folder : candidates)
         if (HasPages(folder)) return QDir(folder).absolutePath();
     return {};

@@ -46,7 +46,8 @@ private:
 
 /// The folder of the installed help pages: the one set by `SetHelpFolder`, else
 /// $FLEETCLIENT_HELP, else "help" beside the program, else <prefix>/share/fleetclient/help,
-/// else the first "fleetclient/help" of the XDG data folders. Empty when none exists.
+/// else the first "fleetclient/help" of the XDG data folders, else (for a program run from
+/// its build tree) the source tree's "packaging/help". Empty when none exists.
 QString HelpFolder();
 /// Points the help at a folder for the rest of the run (an empty text restores the search).
 void SetHelpFolder(const QString& folder);
