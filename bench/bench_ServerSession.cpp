@@ -179,7 +179,8 @@ void WriteBench(db::Database& db, ops::TDBServer& session) {
                                 QStringLiteral("保存成功"));
     });
     const int kWrites = 1000;
-    const ops::WriteOperation op{&TCodeRec, "prBenchCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
+    const ops::WriteOperation op{fleet::op::Dictionary,
+                                 "prBenchCodeAdd  :OPZT,:ZDCode,:LB,:ZDMC,:ZJM"};
     int next = 0;
     const auto [bare, ours] = Alternate(
         5,
