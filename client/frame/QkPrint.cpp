@@ -23,6 +23,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
@@ -106,15 +108,42 @@ std::set<int> ColumnSlots(const QString& html) {
 
 // ---- rendering ---------------------------------------------------------------------------
 
+void LoadReportDocument(QTextDocument& doc, const QString& html,
+                        const QMap<QString, QImage>& images) {
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    // Headings are scaled from the default font; the application's font is sized in screen
+    // pixels, which on a 1200 dpi printer would make a heading a speck. Points keep the
+    // physical size on every device.
+    QFont base = QApplication::font();
+    if (base.pointSizeF() <= 0)
+        base.setPointSizeF(base.pixelSize() > 0 ? base.pixelSize() * 0.75 : 10);
+    doc.setDefaultFont(base);
+    doc.setHtml(html);
+    // A heading's own point size (h1 { font-size: 14pt }) wins over the heading's scaling.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(QTextFormat::FontSizeAdjustment) ||
+                !format.hasProperty(QTextFormat::FontPointSize))
+                continue;
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
 void PaintReport(const TReportJob& job, QPrinter& printer) {
     QTextDocument doc;
-    for (auto it = job.images.cbegin(); it != job.images.cend(); ++it)
-        doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
     // Laid out for the printer itself, so that points and pixels of the template keep
     // their physical size at any printer resolution.
     doc.documentLayout()->setPaintDevice(&printer);
     doc.setDocumentMargin(0);
-    doc.setHtml(job.html);
+    LoadReportDocument(doc, job.html, job.images);
 
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("打印机无法开始打印");
@@ -238,6 +267,10 @@ TReportJob TQkPrint::FillTemplate(const QString& templateHtml, const ReportData&
         for (auto it = extras->texts.cbegin(); it != extras->texts.cend(); ++it)
             t.setText(it.key(), it.value());
         for (auto it = extras->pictures.cbegin(); it != extras->pictures.cend(); ++it) {
+            if (it.value().isNull()) { // no picture: an empty box, not a broken-image icon
+                t.remove(it.key());
+                continue;
+            }
             const QString source = QStringLiteral("report-image-") + it.key();
             if (t.setSource(it.key(), source)) job.images.insert(source, it.value());
         }

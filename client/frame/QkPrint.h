@@ -19,6 +19,7 @@
 QT_BEGIN_NAMESPACE
 class QDialog;
 class QPrinter;
+class QTextDocument;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -39,6 +40,10 @@ struct TReportJob {
     QMap<QString, QImage> images;
 };
 
+/// Fills a document with a report's HTML and pictures as printing and the designer's
+/// preview both show it: sizes in points, a heading at its own point size.
+void LoadReportDocument(QTextDocument& doc, const QString& html,
+                        const QMap<QString, QImage>& images = {});
 /// Paints the report onto a printer (or the preview's printer): the pages of the document
 /// and "第 n 页 / 共 m 页" under each.
 void PaintReport(const TReportJob& job, QPrinter& printer);
@@ -52,7 +57,7 @@ using ReportOutput = std::function<void(const TReportJob& job, bool preview, QWi
 ReportOutput SetReportOutput(ReportOutput output);
 
 /// Texts and pictures a caller puts into named objects of its own template besides the
-/// standard ones (e.g. the vehicle card's "PictureCar").
+/// standard ones (e.g. the vehicle card's "PictureCar"); a null picture removes its element.
 struct TReportExtras {
     QMap<QString, QString> texts;
     QMap<QString, QImage> pictures;

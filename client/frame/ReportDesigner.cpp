@@ -1,5 +1,6 @@
 #include "ReportDesigner.h"
 
+#include "QkPrint.h"
 #include "UnDM.h"
 
 #include <QFile>
@@ -93,7 +94,8 @@ void TReportDesigner::RefreshPreview() {
                  QStringLiteral("</p>");
     }
     const int scroll = preview_->verticalScrollBar() ? preview_->verticalScrollBar()->value() : 0;
-    preview_->setHtml(filled);
+    preview_->clear();
+    LoadReportDocument(*preview_->document(), filled); // sized as the print will be
     if (preview_->verticalScrollBar()) preview_->verticalScrollBar()->setValue(scroll);
 }
 

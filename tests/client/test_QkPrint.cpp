@@ -77,19 +77,22 @@ QString ReadFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-QString PdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    // Qt's PDF writer maps some ideographs back to radicals that share their glyph (日 as
-    // U+2F47, 车 as U+2ECB); compatibility normalisation and a few pairs undo that.
-    QString text =
-        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+// Qt's PDF writer maps some ideographs back to radicals that share their glyph (日 as
+// U+2F47, 车 as U+2ECB); compatibility normalisation and a few pairs undo that.
+QString Unradical(const QString& pdfText) {
+    QString text = pdfText.normalized(QString::NormalizationForm_KC);
     const std::pair<char16_t, char16_t> radicals[] = {
         {u'\u2ECB', u'车'}, {u'\u2EDA', u'页'}, {u'\u2ED4', u'门'}, {u'\u2EE2', u'马'}};
     for (const auto& [radical, ideograph] : radicals)
         text.replace(QChar(radical), QChar(ideograph));
     return text;
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return Unradical(QString::fromUtf8(p.readAllStandardOutput()));
 }
 
 QPushButton* Button(QWidget* dialog, int tag) {
@@ -389,6 +392,7 @@ TEST_F(QkPrintTest, DeliveredTemplatesAreCopiedOnceAndEditedOnesKept) {
           "车辆出车报表", "车辆加油报表", "车辆维修报表", "车辆维修明细", "油卡使用记录",
           "违章统计报表", "部门出车报表", "司机出车报表"})
         names.append(QString::fromUtf8(title));
+    names.append(QStringLiteral("维修项目"));
     for (const QString& name : names)
         EXPECT_TRUE(QFileInfo::exists(reportPath(name))) << name.toStdString();
 
@@ -498,6 +502,148 @@ TEST_F(QkPrintTest, EveryDeliveredTemplateFillsAllItsExpressions) {
         }
         EXPECT_EQ(jobs[0].title, name);
         EXPECT_EQ(jobs[0].images.size(), name == u"车辆资料" ? 1 : 0);
+    }
+}
+
+// Words of a PDF with their boxes in points, as poppler reads them.
+struct PdfWord {
+    QString text;
+    double height = 0;
+};
+std::vector<PdfWord> PdfWords(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    static const QRegularExpression kWord(QStringLiteral(
+        R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = kWord.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back(
+            {Unradical(m.captured(3)), m.captured(2).toDouble() - m.captured(1).toDouble()});
+    }
+    return words;
+}
+
+int PdfPages(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    static const QRegularExpression kPages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return kPages.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
+}
+
+// Forty drivers as the demo office has them: whole names, units, departments, long
+// addresses and résumés in columns the list does not print.
+rpc::DataPacket DriversPacket(QStringList& names) {
+    rpc::DataPacket p;
+    for (const char* name :
+         {"编号",           "状态",           "驾驶员",   "单位",     "部门",     "助记码",
+          "驾驶证到期日期", "从业证到期日期", "从业证号", "驾照类别", "身份证号", "首次领证日期",
+          "驾龄(年)",       "电话",           "手机",     "性别",     "出生日期", "入职日期",
+          "家庭地址",       "工作简历",       "备注"})
+        p.columns.push_back({QString::fromUtf8(name), QStringLiteral("text")});
+    const QStringList family = {QStringLiteral("欧阳"), QStringLiteral("王"),
+                                QStringLiteral("司马"), QStringLiteral("李")};
+    const QStringList given = {QStringLiteral("建国"), QStringLiteral("海涛"),
+                               QStringLiteral("晓明"), QStringLiteral("志强"),
+                               QStringLiteral("红")};
+    for (int i = 0; i < 40; ++i) {
+        const QString name =
+            family[i % 4] + given[i % 5] + (i >= 20 ? QStringLiteral("二") : QString());
+        names.append(name);
+        auto t = [](const QString& s) { return Variant(s.toStdString()); };
+        p.rows.push_back(
+            {t(QStringLiteral("%1").arg(1001 + i)),
+             t(QStringLiteral("在职")),
+             t(name),
+             t(i % 3 ? QStringLiteral("第一分公司") : QStringLiteral("总公司")),
+             t(QStringLiteral("车队调度室")),
+             t(QStringLiteral("OYJG")),
+             t(QStringLiteral("2028-05-31")),
+             t(QStringLiteral("2027-11-30")),
+             t(QStringLiteral("CY3201%1").arg(100000 + i)),
+             t(QStringLiteral("A1")),
+             t(QStringLiteral("11010519800101%1").arg(1000 + i)),
+             t(QStringLiteral("2002-03-15")),
+             t(QStringLiteral("24")),
+             t(QStringLiteral("010-88886666")),
+             t(QStringLiteral("1381234%1").arg(5000 + i)),
+             t(QStringLiteral("男")),
+             t(QStringLiteral("1980-01-01")),
+             t(QStringLiteral("2010-07-01")),
+             t(QStringLiteral("北京市海淀区学院路甲%1号院3号楼2单元501室").arg(i)),
+             t(QStringLiteral(
+                 "2002年取得驾驶证，2010年起在本单位车队工作，安全行驶二十余万公里。")),
+             t(QStringLiteral("无"))});
+    }
+    return p;
+}
+
+// The title of a list and of the vehicle card prints at its designed size, whatever the
+// screen font (the client's is sized in pixels); poppler's word box is the font's ascent
+// plus descent, about 1.45 em for the CJK fonts.
+TEST_F(QkPrintTest, TitlesPrintAtTheirDesignedPointSize) {
+    if (!HavePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QFont screenFont = QApplication::font();
+    QFont pixelFont = screenFont;
+    pixelFont.setPixelSize(13); // as UseClientFont sets it
+    QApplication::setFont(pixelFont);
+    struct Case {
+        const char* name;
+        const char* title;
+        double points;
+    } cases[] = {{"驾驶员档案", "驾驶员档案清单", 14}, {"车辆资料", "车辆资料卡", 16}};
+    QStringList names;
+    ClientDataset drivers;
+    drivers.load(DriversPacket(names));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QkPrint1().PrintReportFile(false, QString::fromUtf8(c.name), drivers, nullptr));
+        bool found = false;
+        for (const PdfWord& w : PdfWords(pdfs.back())) {
+            if (w.text != QString::fromUtf8(c.title)) continue;
+            found = true;
+            EXPECT_GT(w.height, c.points * 1.1) << w.height;
+            EXPECT_LT(w.height, c.points * 1.6) << w.height;
+        }
+        EXPECT_TRUE(found);
+    }
+    QApplication::setFont(screenFont);
+}
+
+// Forty drivers fit on two landscape pages with every name, unit and department whole.
+TEST_F(QkPrintTest, DriverListPrintsFortyDriversOnTwoPagesWithNamesWhole) {
+    if (!HavePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QStringList names;
+    TQkGrid grid;
+    grid.setHelpKeyword(QStringLiteral("驾驶员档案"));
+    grid.dataset().load(DriversPacket(names));
+    ASSERT_TRUE(QkPrint1().PrintReportFile(false, QStringLiteral("驾驶员档案"), grid, nullptr));
+    ASSERT_EQ(jobs.back().orientation, QPageLayout::Landscape);
+    EXPECT_LE(PdfPages(pdfs.back()), 2);
+    QStringList words;
+    for (const PdfWord& w : PdfWords(pdfs.back()))
+        words.append(w.text);
+    for (const QString& whole :
+         names + QStringList{QStringLiteral("第一分公司"), QStringLiteral("车队调度室")})
+        EXPECT_TRUE(words.contains(whole)) << whole.toStdString();
+}
+
+// A vehicle without a picture prints no picture box content; one with a picture prints it.
+TEST_F(QkPrintTest, VehicleCardWithoutPictureLeavesTheBoxEmpty) {
+    ClientDataset card;
+    card.load(CostPacket());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const bool withPicture : {false, true}) {
+        TReportExtras extras;
+        extras.pictures.insert(QStringLiteral("PictureCar"), withPicture ? picture : QImage());
+        ASSERT_TRUE(
+            QkPrint1().PrintReportFile(true, QStringLiteral("车辆资料"), card, nullptr, extras));
+        EXPECT_EQ(jobs.back().html.contains(QStringLiteral("PictureCar")), withPicture);
+        EXPECT_EQ(jobs.back().images.size(), withPicture ? 1 : 0);
     }
 }
 

@@ -221,7 +221,12 @@ void TFrJCCarAdd::SbPrintClick() {
         ClientDataset card;
         DM->QueryData(QStringLiteral("prTCarID_Sel 2,") + QuotedArg(code), card);
         TReportExtras extras;
-        extras.pictures.insert(QStringLiteral("PictureCar"), JSYImage->Image());
+        // A vehicle without a picture prints an empty box, not the screen's placeholder.
+        extras.pictures.insert(QStringLiteral("PictureCar"),
+                               JSYImage->IsPlaceholder() ? QImage() : JSYImage->Image());
+        // The organisation heads the card; without one set up, the vehicle's own unit does.
+        if (QkPrint1().Company.trimmed().isEmpty() && card.rowCount() > 0)
+            extras.texts.insert(QStringLiteral("Company"), card.text(0, u"单位"));
         QkPrint1().PrintReportFile(true, QStringLiteral("车辆资料"), card, this, extras);
     } catch (const std::exception& e) {
         ShowInfo(this, ErrorText(e));
