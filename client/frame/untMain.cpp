@@ -409,11 +409,14 @@ void TfrmMain::BuildStatusBar() {
         return label;
     };
     StatusUser = pane("StatusUser", 180);
+    // The business date with its own weekday; the clock apart, under its own label.
     StatusXTTime = pane("StatusXTTime", 0);
-    StatusXTTime->setText(QStringLiteral("系统时间："));
+    StatusXTTime->setText(QStringLiteral("业务日期："));
     SPTime = pane("SPTime", 96);
-    RzClockStatus1 = pane("RzClockStatus1", 80);
     StatusWeek = pane("StatusWeek", 72);
+    StatusClock = pane("StatusClock", 0);
+    StatusClock->setText(QStringLiteral("当前时间："));
+    RzClockStatus1 = pane("RzClockStatus1", 80);
     auto* filler = new QWidget;
     bar->addWidget(filler, 1);
 
@@ -424,6 +427,14 @@ void TfrmMain::BuildStatusBar() {
     connect(clock_, &QTimer::timeout, this, tick);
     tick();
     clock_->start(1000);
+}
+
+void TfrmMain::ShowBusinessDate() {
+    static const char16_t kWeekdays[] = u"一二三四五六日";
+    SPTime->setText(BusinessDate.toString(QStringLiteral("yyyy-MM-dd")));
+    StatusWeek->setText(BusinessDate.isValid() ? QStringLiteral(" 星期") +
+                                                     QChar(kWeekdays[BusinessDate.dayOfWeek() - 1])
+                                               : QString());
 }
 
 void TfrmMain::BuildTray() {
@@ -654,11 +665,8 @@ void TfrmMain::FormShow() {
         // 2.-5. Header, status panes, caption.
         StatusUser->setText(QStringLiteral(" 操作员：") + LoginUserName);
         lUserName->setText(LoginUserName);
-        static const char16_t kWeekdays[] = u"一二三四五六日";
-        StatusWeek->setText(QStringLiteral(" 星期") +
-                            QChar(kWeekdays[QDate::currentDate().dayOfWeek() - 1]));
         setWindowTitle(baseCaption_ + QStringLiteral("  版本：") + ClientVersion());
-        SPTime->setText(BusinessDate.toString(QStringLiteral("yyyy-MM-dd")));
+        ShowBusinessDate();
         // 6. Printer set-up.
         PrintSetup.FilePath = HomePath(QString::fromUtf16(kReportFileFolder)) + QLatin1Char('/');
         PrintSetup.RepPath = HomePath(QString::fromUtf16(kReportFolder)) + QLatin1Char('/');

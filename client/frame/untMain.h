@@ -51,6 +51,7 @@ public:
     QLabel* StatusUser = nullptr;
     QLabel* StatusXTTime = nullptr;
     QLabel* SPTime = nullptr;
+    QLabel* StatusClock = nullptr; // "当前时间：" before the clock
     QLabel* RzClockStatus1 = nullptr;
     QLabel* StatusWeek = nullptr;
     QSystemTrayIcon* ETray = nullptr; // null where the desktop has no notification area
@@ -120,6 +121,8 @@ private:
     void BuildNavigation();
     void BuildPageStrip();
     void BuildStatusBar();
+    /// The business date and its own weekday in the status bar.
+    void ShowBusinessDate();
     void BuildTray();
     void ApplyStyle();
     void ApplyVisibility();

@@ -266,10 +266,10 @@ TEST_F(MainWindowTest, AdministratorSeesEverythingTheWindowDefinesAndTheStatusPa
     EXPECT_EQ(w.StatusUser->text(), QStringLiteral(" 操作员：admin"));
     EXPECT_EQ(w.lUserName->text(), QStringLiteral("admin"));
     EXPECT_EQ(w.SPTime->text(), QStringLiteral("2024-02-10"));
-    EXPECT_EQ(w.StatusXTTime->text(), QStringLiteral("系统时间："));
-    EXPECT_EQ(w.StatusWeek->text(),
-              QStringLiteral(" 星期") +
-                  QStringLiteral("一二三四五六日").at(QDate::currentDate().dayOfWeek() - 1));
+    // The business date's own weekday (2024-02-10 is a Saturday), the clock under its label.
+    EXPECT_EQ(w.StatusXTTime->text(), QStringLiteral("业务日期："));
+    EXPECT_EQ(w.StatusWeek->text(), QStringLiteral(" 星期六"));
+    EXPECT_EQ(w.StatusClock->text(), QStringLiteral("当前时间："));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("远驰车队管理系统  版本：V 9.0"));
 
     EXPECT_TRUE(SysParams.SysCGKey);
