@@ -421,52 +421,56 @@ void TListScreen::SbCloseClick() {
         close();
 }
 
-bool TListScreen::EQueryKeyUp(int key) {
-    if (!SysParams.SysCGKey) return false;
-    QToolButton* target = nullptr;
+QToolButton* TListScreen::KeyTarget(int key) const {
     switch (key) {
     case Qt::Key_F1:
-        target = SbHelp;
-        break;
+        return SbHelp;
     case Qt::Key_F3:
-        target = SbQuery;
-        break;
+        return SbQuery;
     case Qt::Key_F4:
-        target = SbClose;
-        break;
+        return SbClose;
     case Qt::Key_F5:
-        target = Sbrefresh;
-        break;
+        return Sbrefresh;
     case Qt::Key_F6:
-        target = SbAdd;
-        break;
+        return SbAdd;
     case Qt::Key_F7:
-        target = SbEdit;
-        break;
+        return SbEdit;
     case Qt::Key_F8:
-        target = Sbdelete;
-        break;
+        return Sbdelete;
     case Qt::Key_F10:
-        target = SbPrior;
-        break;
+        return SbPrior;
     case Qt::Key_F11:
-        target = SbNext;
-        break;
+        return SbNext;
     case Qt::Key_F12:
-        target = SbPrint;
-        break;
+        return SbPrint;
     default:
-        for (int i = 0; i < config_.actions.size(); ++i)
-            if (config_.actions[i].key != 0 && config_.actions[i].key == key)
-                target = actionButtons_.value(i);
         break;
     }
+    QToolButton* target = nullptr;
+    for (int i = 0; i < config_.actions.size(); ++i)
+        if (config_.actions[i].key != 0 && config_.actions[i].key == key)
+            target = actionButtons_.value(i);
+    return target;
+}
+
+bool TListScreen::EQueryKeyUp(int key) {
+    if (!SysParams.SysCGKey) return false;
+    QToolButton* target = KeyTarget(key);
     if (!target) return false;
     target->click();
     return true;
 }
 
 bool TListScreen::eventFilter(QObject* watched, QEvent* event) {
+    // A key the screen binds is the screen's, not a shortcut of the frame around it: F1 on a
+    // screen opens the screen's help page, never the frame's "联机帮助" on the key's press.
+    if (event->type() == QEvent::ShortcutOverride && SysParams.SysCGKey) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && KeyTarget(key->key())) {
+            key->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && EQueryKeyUp(key->key())) return true;

@@ -153,6 +153,8 @@ public:
     void SbCloseClick();
     /// The function keys, only while `SysCGKey` is on; true when the key was one of them.
     bool EQueryKeyUp(int key);
+    /// The button a function key clicks; nullptr for a key the screen does not bind.
+    QToolButton* KeyTarget(int key) const;
 
 protected:
     /// Stores the grid layout (`FormCloseQuery`); a screen destroyed without being closed
