@@ -16,6 +16,7 @@
 #include "Transaction.h"
 #include "UnDBServer.h"
 #include "UnSetData.h"
+#include "Migrations.h"
 #include "WriteOperation.h"
 
 #include <QCoreApplication>
@@ -221,6 +222,51 @@ void WriteBench(db::Database& db, ops::TDBServer& session) {
                 ours.cpu / bare.cpu);
 }
 
+// The dictionary write as it ships: operation 10 through the declared row writer (stored
+// row, uniqueness within the category, a fresh code from the counter, the insert), against
+// the bare insert of the same row.
+void DeclaredWriteBench(db::Database& db, ops::TDBServer& session) {
+    db::Migrate(db);
+    const int kWrites = 1000;
+    int next = 0;
+    const auto [bare, ours] = Alternate(
+        5,
+        [&] {
+            for (int i = 0; i < kWrites; ++i, ++next) {
+                db::Transaction tx(db);
+                QSqlQuery q(db.sql());
+                q.prepare(QStringLiteral(
+                    "insert into TCode (ZDCode, LB, ZDMC, ZJM) values (?,?,?,?)"));
+                q.addBindValue(QStringLiteral("B%1").arg(next));
+                q.addBindValue(QStringLiteral("CLYS"));
+                q.addBindValue(QStringLiteral("颜色B%1").arg(next));
+                q.addBindValue(QStringLiteral("YS"));
+                if (!q.exec()) db::ThrowSqlError(q.lastError());
+                tx.commit();
+            }
+        },
+        [&] {
+            for (int i = 0; i < kWrites; ++i, ++next) {
+                Record rec(TCodeRec);
+                rec.setInt("OPZT", 1);
+                rec.setText("LB", "CLYS");
+                rec.setText("ZDMC", "颜色" + std::to_string(next));
+                rec.setText("ZJM", "YS");
+                Variant opzt(fleet::op::Dictionary), list, ms;
+                RecordToVariant(rec, list);
+                session.ExecOperation(opzt, list, ms);
+                if (opzt.toText() != "1") std::abort();
+            }
+        });
+    std::printf("Declared row write (operation 10, prTCodeAdd), load average %.2f:\n"
+                "  bare insert+commit              wall %7.1f us  cpu %7.1f us\n"
+                "  row writer through the session  wall %7.1f us  cpu %7.1f us\n"
+                "  ratio wall %.2f, cpu %.2f\n",
+                LoadAverage(), bare.wall / kWrites * 1e6, bare.cpu / kWrites * 1e6,
+                ours.wall / kWrites * 1e6, ours.cpu / kWrites * 1e6, ours.wall / bare.wall,
+                ours.cpu / bare.cpu);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -238,6 +284,7 @@ int main(int argc, char** argv) {
         const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
         if (only.isEmpty() || only == QLatin1String("resultdata")) ResultDataBench(*db, session);
         if (only.isEmpty() || only == QLatin1String("write")) WriteBench(*db, session);
+        if (only.isEmpty() || only == QLatin1String("rowwrite")) DeclaredWriteBench(*db, session);
     }
     if (!createdPg.isEmpty()) {
         db::ConnectionSettings admin = settings;

@@ -197,10 +197,13 @@ QVariant ArgumentAs(const ProcedureContext& c, const char* argument, const char*
 
 ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
     RowWrite row{c, spec, c.arg(L(spec.mode)).toInt(), Arg(c, L(spec.key)), {}, {}};
-    Statement stored(c.db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :C")
-                               .arg(QLatin1String(spec.table), QLatin1String(spec.key)));
-    stored.bind(QStringLiteral("C"), row.code);
-    row.stored = stored.open();
+    // An add never reads the row of the code the dialog proposed.
+    if (row.mode != 1) {
+        Statement stored(c.db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :C")
+                                   .arg(QLatin1String(spec.table), QLatin1String(spec.key)));
+        stored.bind(QStringLiteral("C"), row.code);
+        row.stored = stored.open();
+    }
     const bool exists = !row.stored.isEmpty();
 
     if (row.mode == 3 && spec.deletes) {
@@ -209,7 +212,6 @@ ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
     }
     if (row.mode != 1 && row.mode != 2) return row.refuse(InvalidModeText());
     if (row.mode == 2 && !exists) return row.refuse(MissingText(spec.what));
-    if (row.mode == 1) row.stored = ResultSet(); // an add never reads the proposed code's row
 
     const QStringList columns = Split(spec.columns);
     const QStringList insertOnly = Split(spec.insertOnly);
