@@ -285,9 +285,12 @@ TEST_F(HelpTest, TheAttachmentWindowAndWindowsWithoutF1HaveTheirPages) {
         EXPECT_EQ(PageProblems(c.caption, QString::fromLatin1(c.page)), QString());
     }
     // A look at pages as a clerk sees them (with FLEET_SHOT_DIR set).
-    for (const char* caption : {"车辆档案", "驾照年检", "系统字典"}) {
+    const std::pair<const char*, const char*> looks[] = {{"车辆档案", "help_vehicles"},
+                                                         {"驾照年检", "help_licence"},
+                                                         {"系统字典", "help_dictionary"}};
+    for (const auto& [caption, shot] : looks) {
         ShowHelpTopic(QString::fromUtf8(caption));
-        Shot(OpenHelpWindow(), caption);
+        Shot(OpenHelpWindow(), shot);
     }
 }
 
