@@ -75,9 +75,38 @@ int StatusOf(const Variant& v) {
     return status;
 }
 
-fleet::rpc::RpcClient& Connection() {
+// One call on the data module's connection, restored once when it was found lost.
+void OnConnection(bool repeatable, const std::function<void(fleet::rpc::RpcClient&)>& call) {
     if (!DM) throw RpcError(RpcError::Kind::Transport, QStringLiteral("no data module"));
-    return DM->SConn();
+    DM->Call(repeatable, call);
+}
+
+// The technical English of socket and transport failures, in the screens' language.
+QString TransportDetail(QString text) {
+    static const std::pair<const char*, const char16_t*> kPhrases[] = {
+        {"cannot connect to ", u"无法连接到 "},
+        {"not connected to a server", u"未连接到服务器"},
+        {"Connection refused", u"连接被拒绝（服务器未运行或端口不对）"},
+        {"The remote host closed the connection", u"服务器关闭了连接"},
+        {"the server closed the connection", u"服务器关闭了连接"},
+        {"Host not found", u"找不到该主机"},
+        {"Network unreachable", u"网络不可达"},
+        {"Network operation timed out", u"网络操作超时"},
+        {"Connection timed out", u"连接超时"},
+        {"Socket operation timed out", u"网络操作超时"},
+        {"Connection reset by peer", u"连接被服务器重置"},
+        {"Unknown error", u"未知错误"},
+        {"no answer within ", u"无应答，等待毫秒数："},
+        {"no response within ", u"无应答，等待毫秒数："},
+        {"request not sent within ", u"请求未能发出，等待毫秒数："},
+        {"bad response frame", u"应答帧有误"},
+        {"malformed response", u"应答格式有误"},
+        {"no data module", u"数据模块未建立"},
+    };
+    for (const auto& [english, chinese] : kPhrases)
+        text.replace(QLatin1StringView(english), QString::fromUtf16(chinese), Qt::CaseInsensitive);
+    text.replace(QStringLiteral(" ms"), QString());
+    return text;
 }
 
 QString Reason(const std::exception& e) {
@@ -145,7 +174,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
 }
 
 TDM::~TDM() {
-    sconn_.close();
+    Close();
     if (DM == this) DM = nullptr;
 }
 
@@ -158,15 +187,60 @@ void TDM::Connect(const QString& address, quint16 port) {
 void TDM::Close() {
     sconn_.close();
 }
+    signInLogin_ = signInClient_ = Variant();
+    signedIn_ = false;
 
 bool TDM::Connected() const {
     return sconn_.isConnected();
 }
 
 void TDM::QueryData(const QString& sql, fleet::rpc::DataPacket& data) {
+void TDM::RememberSignIn(const Variant& login, const Variant& clientInfo) {
+    signInLogin_ = login;
+    signInClient_ = clientInfo;
+    signedIn_ = true;
+}
+
+void TDM::Call(bool repeatable, const std::function<void(fleet::rpc::RpcClient&)>& call) {
+    try {
+        call(sconn_);
+        return;
+    } catch (const RpcError& e) {
+        if (!e.isTransport() || address_.isEmpty()) throw;
+    }
+    Reconnect();
+    if (!repeatable)
+        throw RpcError(RpcError::Kind::Server,
+                       QStringLiteral("与应用服务器的连接曾中断，现已重新连接并登录。"
+                                      "刚才的操作可能没有完成，请查看后重新操作！"));
+    call(sconn_);
+}
+
+void TDM::Reconnect() {
+    sconn_.connectTo(address_, port_);
+    if (signedIn_) {
+        Variant OpZT(op::Login);
+        Variant login = signInLogin_;
+        Variant client = signInClient_;
+        sconn_.setData(OpZT, login, client);
+        int status = 0;
+        if (!StrictInt(OpZT, status) || status == -1) {
+            sconn_.close();
+            throw RpcError(RpcError::Kind::Server,
+                           QStringLiteral("与应用服务器的连接曾中断，重新登录未成功：") +
+                               (client.isText() ? FromWire(client) : QString()) +
+                               QStringLiteral("\n请退出后重新登录！"));
+        }
+    }
+    emit Reconnected();
+}
+
     Variant OpZT;
-    Variant StrSql = WireText(sql);
-    sconn_.resultData(OpZT, StrSql, &data);
+    Call(true, [&](fleet::rpc::RpcClient& connection) {
+        OpZT = Variant();
+        Variant StrSql = WireText(sql);
+        connection.resultData(OpZT, StrSql, &data);
+    });
     int status = 0;
     if (!StrictInt(OpZT, status) || status == -1 || data.columns.empty())
         throw RpcError(RpcError::Kind::Server,
@@ -205,7 +279,7 @@ int SetDataMsg(int code, Variant& data, QString& msg) {
     Variant OpZT(code);
     Variant MS = WireText(msg);
     try {
-        Connection().setData(OpZT, data, MS);
+        OnConnection(false, [&](fleet::rpc::RpcClient& c) { c.setData(OpZT, data, MS); });
     } catch (...) {
         msg = FromWire(MS);
         throw;
@@ -218,7 +292,7 @@ int SetDataVar(int code, Variant& data, Variant& ms) {
     g_lastCallError.clear();
     try {
         Variant OpZT(code);
-        Connection().setData(OpZT, data, ms);
+        OnConnection(false, [&](fleet::rpc::RpcClient& c) { c.setData(OpZT, data, ms); });
         return StatusOf(OpZT);
     } catch (const std::exception& e) {
         g_lastCallError = Reason(e);
@@ -239,7 +313,7 @@ void ExecListStatement(QStringList& list) {
         Variant OpZT(op::SelectFirstRow);
         Variant StrList(encoded);
         Variant MS(std::string{});
-        Connection().setData(OpZT, StrList, MS);
+        OnConnection(false, [&](fleet::rpc::RpcClient& c) { c.setData(OpZT, StrList, MS); });
 
         lines.clear();
         fleet::DecodeList(lines, MS.toText());
@@ -276,9 +350,13 @@ QString QuotedArg(const QString& value) {
 QString NewTableId(const QString& table, bool flag) {
     g_lastCallError.clear();
     try {
-        Variant TempFiled = WireText(table);
-        Variant TempBZ(flag);
-        Connection().getTableid(TempFiled, TempBZ);
+        Variant TempFiled, TempBZ;
+        // Proposing an identifier reads; reserving one counts.
+        OnConnection(!flag, [&](fleet::rpc::RpcClient& c) {
+            TempFiled = WireText(table);
+            TempBZ = Variant(flag);
+            c.getTableid(TempFiled, TempBZ);
+        });
         return FromWire(TempFiled);
     } catch (const std::exception& e) {
         g_lastCallError = Reason(e);
@@ -289,10 +367,13 @@ QString NewTableId(const QString& table, bool flag) {
 int HasAuth(const QString& userId, const QString& code) {
     g_lastCallError.clear();
     try {
-        Variant OpZT(op::AuthorityCheck);
-        Variant StrList = WireText(userId);
-        Variant MS = WireText(code);
-        Connection().setData(OpZT, StrList, MS);
+        Variant OpZT;
+        OnConnection(true, [&](fleet::rpc::RpcClient& c) {
+            OpZT = Variant(op::AuthorityCheck);
+            Variant StrList = WireText(userId);
+            Variant MS = WireText(code);
+            c.setData(OpZT, StrList, MS);
+        });
         return StatusOf(OpZT);
     } catch (const std::exception& e) {
         g_lastCallError = Reason(e);
@@ -367,7 +448,7 @@ QString ErrorText(const std::exception& error) {
         if (rpc->isTransport())
             return QStringLiteral("与应用服务器的连接已中断或无法建立,请检查网络和服务器后重试！"
                                   "\n(%1)")
-                .arg(QString::fromStdString(rpc->what()));
+                .arg(TransportDetail(QString::fromStdString(rpc->what())));
         return QString::fromStdString(rpc->what());
     }
     return QString::fromUtf8(error.what());

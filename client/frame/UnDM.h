@@ -64,10 +64,29 @@ public:
     /// The same, loaded straight into a dataset (its rows are replaced).
     void QueryData(const QString& sql, ClientDataset& data);
 
+    /// The session's sign-in as operation 1 sent it (login record with the password digest,
+    /// client information), kept in memory only, to sign in again after a reconnect.
+    /// `Close` forgets it.
+    void RememberSignIn(const fleet::Variant& login, const fleet::Variant& clientInfo);
+    /// Runs one call on the connection. A connection found lost is opened again and the
+    /// remembered session signed in again; then a read (`repeatable`) is sent once more,
+    /// and anything else fails with a text saying that the connection was restored and the
+    /// action may not have been done. Throws rpc::RpcError.
+    void Call(bool repeatable, const std::function<void(fleet::rpc::RpcClient&)>& call);
+
+signals:
+    /// The connection was lost and is open and signed in again.
+    void Reconnected();
+
 private:
+    void Reconnect();
+
     fleet::rpc::RpcClient sconn_;
     QString address_;
     quint16 port_ = 0;
+    fleet::Variant signInLogin_;
+    fleet::Variant signInClient_;
+    bool signedIn_ = false;
 };
 
 /// The process-wide data module; nullptr before the start-up creates it and after it ends.

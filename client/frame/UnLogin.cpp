@@ -36,7 +36,7 @@ constexpr std::string_view kUserKey = "Userlogin";
 
 TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FrLogin"));
-    setWindowTitle(QStringLiteral("FrLogin"));
+    setWindowTitle(QStringLiteral("用户登录"));
     setFixedSize(512, 300);
 
     const QString labelStyle =
@@ -157,6 +157,8 @@ void TFrmLogin::BOKClick() {
         fleet::Variant StrList;
         RecordToVariant(client, MS);
         RecordToVariant(login, StrList);
+        const fleet::Variant sentLogin = StrList;
+        const fleet::Variant sentClient = MS;
 
         // A connection lost since the start is opened again: a new one starts signed out,
         // which is what a login needs anyway.
@@ -185,6 +187,8 @@ void TFrmLogin::BOKClick() {
         LoginUserID = QString::fromStdString(answer.text("UserID"));
         LoginManageLevel = static_cast<int>(answer.toInt("ManageLevel"));
         LoginUserName = name;
+        // To sign in again by itself when the connection is lost and opened again.
+        if (DM) DM->RememberSignIn(sentLogin, sentClient);
         QkPrint1().ZDR = name; // the maker on reports
         WriteIni(ConfigFile(), kUserSection, kUserKey, name.toStdString());
         done(mrOk);

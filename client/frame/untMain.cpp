@@ -427,6 +427,12 @@ void TfrmMain::BuildStatusBar() {
     connect(clock_, &QTimer::timeout, this, tick);
     tick();
     clock_->start(1000);
+    // A read repeated after a reconnect succeeds without a box; the user still learns of it.
+    if (DM)
+        connect(DM, &TDM::Reconnected, this, [this] {
+            statusBar()->showMessage(
+                QStringLiteral("与应用服务器的连接曾中断，已自动重新连接并登录。"), 15000);
+        });
 }
 
 void TfrmMain::ShowBusinessDate() {

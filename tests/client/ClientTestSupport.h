@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -82,22 +83,17 @@ public:
             fleet::WriteIni(home_.toStdString() + "/ZaDivizu/SysVersion.ini", "SysConfig",
                             "versionnumber", updateVersion.toStdString());
         log_ = dir_.filePath(QStringLiteral("server.log"));
-        process_.setStandardErrorFile(log_);
-        process_.start(QStringLiteral(FLEETSERVER_PROGRAM),
-                       {QStringLiteral("--service"), QStringLiteral("--home"), home_,
-                        QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"),
-                        QStringLiteral("127.0.0.1")});
-        process_.waitForStarted(10000);
-        const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
-        Eventually(
-            [&] {
-                const auto match = listening.match(log());
-                if (match.hasMatch()) port_ = static_cast<quint16>(match.captured(1).toUInt());
-                return port_ != 0 || process_.state() == QProcess::NotRunning;
-            },
-            60000);
+        start(0);
     }
     ~Server() { kill(); }
+    /// Ends the server at once and starts it again on the same port and home; true when it
+    /// listens again.
+    bool restart() {
+        const quint16 port = port_;
+        kill();
+        start(port);
+        return port_ == port;
+    }
     quint16 port() const { return port_; }
     QString log() const {
         QFile f(log_);
@@ -112,6 +108,24 @@ public:
     }
 
 private:
+    void start(quint16 port) {
+        port_ = 0;
+        process_.setStandardErrorFile(log_); // truncated: "listening" is this start's
+        process_.start(QStringLiteral(FLEETSERVER_PROGRAM),
+                       {QStringLiteral("--service"), QStringLiteral("--home"), home_,
+                        QStringLiteral("--port"), QString::number(port), QStringLiteral("--bind"),
+                        QStringLiteral("127.0.0.1")});
+        process_.waitForStarted(10000);
+        const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
+        Eventually(
+            [&] {
+                const auto match = listening.match(log());
+                if (match.hasMatch()) port_ = static_cast<quint16>(match.captured(1).toUInt());
+                return port_ != 0 || process_.state() == QProcess::NotRunning;
+            },
+            60000);
+    }
+
     QTemporaryDir dir_;
     QString home_;
     QString log_;
@@ -222,6 +236,13 @@ template <typename T> void OnNextModal(std::function<void(T*)> act) {
         act(dialog);
     });
     timer->start();
+}
+
+/// Types `text` into the widget key by key, as a user (or an input method) would: each
+/// character arrives as a key event with its text, so edits see typing, not a program.
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 /// With FLEET_SHOT_DIR set, a picture of the widget for looking at the screen.

@@ -4,9 +4,12 @@
 #include "ClientDataset.h"
 #include "ClientTestSupport.h"
 #include "UnDM.h"
+#include "UnLogin.h"
 
 #include <QAction>
 #include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -127,6 +130,11 @@ TEST_F(DMTest, ServerGone) {
     } catch (const rpc::RpcError& e) {
         EXPECT_TRUE(e.isTransport());
         EXPECT_TRUE(ErrorText(e).startsWith(QStringLiteral("与应用服务器的连接已中断")));
+        // The socket's reason reads in Chinese too.
+        EXPECT_TRUE(ErrorText(e).contains(QStringLiteral("连接被拒绝")))
+            << ErrorText(e).toStdString();
+        EXPECT_FALSE(ErrorText(e).contains(QStringLiteral("refused")))
+            << ErrorText(e).toStdString();
     }
     EXPECT_EQ(msg, QStringLiteral("原文"));
     rpc::DataPacket packet;
@@ -138,6 +146,50 @@ TEST_F(DMTest, ServerGone) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, QMessageBox::Critical);
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("提示"));
+}
+
+// The server restarts on its port and home: the session signed in through the login window
+// is signed in again by itself; a read is sent again and succeeds, a write is not repeated
+// but says that the connection was restored, and the next write goes through.
+TEST_F(DMTest, ServerRestartReconnectsSignsInAgainAndRepeatsAReadOnce) {
+    {
+        TFrmLogin login;
+        login.show();
+        login.EuserName->setText(QStringLiteral("admin"));
+        login.EPWD->clear();
+        login.BOK->click();
+        ASSERT_EQ(login.result(), mrOk);
+    }
+    int reconnects = 0;
+    QObject::connect(dm.get(), &TDM::Reconnected, [&] { ++reconnects; });
+    ClientDataset units;
+    ASSERT_NO_THROW(dm->QueryData(QStringLiteral("prTDW_Sel ''"), units));
+
+    ASSERT_TRUE(server.restart()) << server.log().toStdString();
+    units.load({});
+    ASSERT_NO_THROW(dm->QueryData(QStringLiteral("prTDW_Sel ''"), units));
+    EXPECT_TRUE(units.isActive());
+    EXPECT_EQ(reconnects, 1);
+
+    ASSERT_TRUE(server.restart()) << server.log().toStdString();
+    Record code(TCodeRec);
+    code.setInt("OPZT", 1);
+    code.setText("ZDCode", "9001");
+    code.setText("LB", "DW");
+    code.setText("ZDMC", "重连后的单位");
+    Variant data;
+    RecordToVariant(code, data);
+    QString msg;
+    try {
+        SetDataMsg(10, data, msg);
+        ADD_FAILURE() << "a write over a lost connection was repeated";
+    } catch (const rpc::RpcError& e) {
+        EXPECT_FALSE(e.isTransport());
+        EXPECT_TRUE(ErrorText(e).contains(QStringLiteral("现已重新连接并登录")))
+            << ErrorText(e).toStdString();
+    }
+    EXPECT_EQ(reconnects, 2);
+    EXPECT_FALSE(AddCode("DW", QStringLiteral("重连后的单位")).isEmpty());
 }
 
 TEST(SetEditButtons, FollowsTheFlagByNameWithoutCase) {
