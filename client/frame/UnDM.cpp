@@ -186,15 +186,14 @@ void TDM::Connect(const QString& address, quint16 port) {
 
 void TDM::Close() {
     sconn_.close();
-}
     signInLogin_ = signInClient_ = Variant();
     signedIn_ = false;
+}
 
 bool TDM::Connected() const {
     return sconn_.isConnected();
 }
 
-void TDM::QueryData(const QString& sql, fleet::rpc::DataPacket& data) {
 void TDM::RememberSignIn(const Variant& login, const Variant& clientInfo) {
     signInLogin_ = login;
     signInClient_ = clientInfo;
@@ -235,6 +234,7 @@ void TDM::Reconnect() {
     emit Reconnected();
 }
 
+void TDM::QueryData(const QString& sql, fleet::rpc::DataPacket& data) {
     Variant OpZT;
     Call(true, [&](fleet::rpc::RpcClient& connection) {
         OpZT = Variant();
