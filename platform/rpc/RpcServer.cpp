@@ -7,7 +7,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fleet::rpc {
@@ -51,7 +55,116 @@ Response ErrorResponse(quint64 id, const QString& message) {
     return r;
 }
 
+/// The peer address of an accepted socket, IPv4 in its plain form.
+QString PeerAddressText(qintptr descriptor) {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&storage),
+                      &length) != 0)
+        return QStringLiteral("?");
+    QHostAddress address(reinterpret_cast<const sockaddr*>(&storage));
+    bool v4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+// Descriptors a connection holds by the admission's estimate: its socket, and once signed
+// in its database connection (on SQLite the file and its WAL; the shared memory file is
+// shared by the process). Each connection thread holds its event loop's wake-up descriptor.
+constexpr int kUnsignedDescriptors = 1;
+constexpr int kSignedDescriptors = 3;
+
 } // namespace
+
+// ---- Admission ----
+
+void Admission::setLimits(const ConnectionLimits& limits) {
+    QMutexLocker lock(&mutex_);
+    limits_ = limits;
+}
+
+ConnectionLimits Admission::limits() const {
+    QMutexLocker lock(&mutex_);
+    return limits_;
+}
+
+int Admission::descriptorBudget() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > (rlim_t{1} << 30))
+        return 1 << 30;
+    const int open = static_cast<int>(limit.rlim_cur);
+    // Kept for the listeners, the server's own database connection, logs, backups.
+    return std::max(0, open - (32 + open / 16));
+}
+
+int Admission::descriptorsHeld() const {
+    QMutexLocker lock(&mutex_);
+    return threads_ + total_.unsignedOnes * kUnsignedDescriptors +
+           (total_.all - total_.unsignedOnes) * kSignedDescriptors;
+}
+
+bool Admission::admit(const QString& address, QString* why) {
+    QMutexLocker lock(&mutex_);
+    const Count here = byAddress_.value(address);
+    const auto refuse = [&](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (total_.all >= limits_.total)
+        return refuse(QStringLiteral("%1 connections, the limit").arg(total_.all));
+    if (total_.unsignedOnes >= limits_.unsignedTotal)
+        return refuse(
+            QStringLiteral("%1 connections not signed in, the limit").arg(total_.unsignedOnes));
+    if (here.all >= limits_.perAddress)
+        return refuse(QStringLiteral("%1 connections from this address, the limit").arg(here.all));
+    if (here.unsignedOnes >= limits_.unsignedPerAddress)
+        return refuse(QStringLiteral("%1 connections not signed in from this address, the limit")
+                          .arg(here.unsignedOnes));
+    // Room for this one with a thread of its own, signed in later.
+    const int held = threads_ + total_.unsignedOnes * kUnsignedDescriptors +
+                     (total_.all - total_.unsignedOnes) * kSignedDescriptors;
+    if (held + 1 + kSignedDescriptors > descriptorBudget())
+        return refuse(QStringLiteral("open files near the process's limit of %1 descriptors")
+                          .arg(descriptorBudget()));
+    Count& count = byAddress_[address];
+    ++count.all;
+    ++count.unsignedOnes;
+    ++total_.all;
+    ++total_.unsignedOnes;
+    return true;
+}
+
+void Admission::signedIn(const QString& address) {
+    QMutexLocker lock(&mutex_);
+    auto it = byAddress_.find(address);
+    if (it == byAddress_.end() || it->unsignedOnes == 0) return;
+    --it->unsignedOnes;
+    --total_.unsignedOnes;
+}
+
+void Admission::release(const QString& address, bool signedIn) {
+    QMutexLocker lock(&mutex_);
+    auto it = byAddress_.find(address);
+    if (it == byAddress_.end()) return;
+    --it->all;
+    --total_.all;
+    if (!signedIn) {
+        --it->unsignedOnes;
+        --total_.unsignedOnes;
+    }
+    if (it->all <= 0) byAddress_.erase(it);
+}
+
+void Admission::threadStarted() {
+    QMutexLocker lock(&mutex_);
+    ++threads_;
+}
+
+void Admission::threadEnded() {
+    QMutexLocker lock(&mutex_);
+    --threads_;
+}
 
 // ---- Dispatch ----
 
@@ -91,6 +204,7 @@ Response Dispatch(IVQServer& session, Request request) {
 RpcConnection::RpcConnection(QTcpSocket* socket, std::unique_ptr<IVQServer> session,
                              std::size_t frameLimit, QObject* parent)
     : QObject(parent), socket_(socket), session_(std::move(session)), frameLimit_(frameLimit) {
+    signedIn_ = session_->isSignedIn();
     socket_->setParent(this);
     peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
     socket_->setReadBufferSize(kReadSlice);
@@ -120,9 +234,30 @@ RpcConnection::~RpcConnection() = default;
 
 void RpcConnection::setIdleTimeout(std::chrono::milliseconds limit) {
     idleLimit_ = limit;
+    restartIdleTimer();
+}
+
+void RpcConnection::setUnsignedIdleTimeout(std::chrono::milliseconds limit) {
+    unsignedIdleLimit_ = limit;
+    restartIdleTimer();
+}
+
+void RpcConnection::setFrameDeadline(std::chrono::milliseconds limit) {
+    frameDeadline_ = limit;
     if (limit.count() <= 0) {
-        delete idleTimer_;
-        idleTimer_ = nullptr;
+        delete frameTimer_;
+        frameTimer_ = nullptr;
+    }
+}
+
+void RpcConnection::restartIdleTimer() {
+    // Before sign-in the tighter of the two.
+    std::chrono::milliseconds limit = idleLimit_;
+    if (!signedIn_ && unsignedIdleLimit_.count() > 0 &&
+        (limit.count() <= 0 || unsignedIdleLimit_ < limit))
+        limit = unsignedIdleLimit_;
+    if (limit.count() <= 0 || closed_) {
+        if (idleTimer_) idleTimer_->stop();
         return;
     }
     if (!idleTimer_) {
@@ -130,16 +265,35 @@ void RpcConnection::setIdleTimeout(std::chrono::milliseconds limit) {
         idleTimer_->setSingleShot(true);
         idleTimer_->setTimerType(Qt::CoarseTimer);
         connect(idleTimer_, &QTimer::timeout, this, [this] {
-            qCInfo(lcRpc).noquote() << "closing the connection from" << peer_ << "- silent for"
-                                    << idleLimit_.count() / 1000 << "s";
+            qCInfo(lcRpc).noquote()
+                << "closing the connection from" << peer_ << "- silent for"
+                << idleTimer_->interval() / 1000 << "s" << (signedIn_ ? "" : "without signing in");
             close();
         });
     }
-    restartIdleTimer();
+    idleTimer_->start(limit);
 }
 
-void RpcConnection::restartIdleTimer() {
-    if (idleTimer_ && !closed_) idleTimer_->start(idleLimit_);
+void RpcConnection::watchFrame(bool partial) {
+    if (frameDeadline_.count() <= 0 || closed_) return;
+    if (!partial) {
+        if (frameTimer_) frameTimer_->stop();
+        return;
+    }
+    if (!frameTimer_) {
+        frameTimer_ = new QTimer(this);
+        frameTimer_->setSingleShot(true);
+        frameTimer_->setTimerType(Qt::CoarseTimer);
+        connect(frameTimer_, &QTimer::timeout, this, [this] {
+            fail(QStringLiteral("a frame not complete within %1 s of its first byte")
+                     .arg(frameDeadline_.count() / 1000.0));
+        });
+    }
+    if (!frameTimer_->isActive()) frameTimer_->start(frameDeadline_);
+}
+
+std::size_t RpcConnection::currentFrameLimit() const {
+    return signedIn_ ? frameLimit_ : std::min(frameLimit_, kUnsignedFrameLimit);
 }
 
 void RpcConnection::close() {
@@ -168,7 +322,7 @@ void RpcConnection::processInput() {
     std::size_t done = 0; // bytes of buffer_ already served
     while (!closed_) {
         if (socket_->bytesToWrite() > kWriteBacklog) break; // bytesWritten brings us back
-        const FrameResult frame = ParseFrame(AsBytes(buffer_).subspan(done), frameLimit_);
+        const FrameResult frame = ParseFrame(AsBytes(buffer_).subspan(done), currentFrameLimit());
         if (frame.status == FrameResult::Error) {
             fail(QString::fromStdString(frame.message));
             return;
@@ -177,6 +331,7 @@ void RpcConnection::processInput() {
             // The last activity is taken before and after the request, so that a long
             // request never counts as silence.
             if (idleTimer_) idleTimer_->stop();
+            watchFrame(false);
             serve(frame.payload);
             restartIdleTimer();
             done += frame.consumed;
@@ -187,7 +342,9 @@ void RpcConnection::processInput() {
         done = 0;
         buffer_.append(socket_->read(kReadSlice));
     }
-    if (!closed_) buffer_.remove(0, static_cast<qsizetype>(done));
+    if (closed_) return;
+    buffer_.remove(0, static_cast<qsizetype>(done));
+    watchFrame(!buffer_.isEmpty() || socket_->bytesAvailable() > 0);
 }
 
 void RpcConnection::serve(std::span<const std::uint8_t> payload) {
@@ -200,6 +357,11 @@ void RpcConnection::serve(std::span<const std::uint8_t> payload) {
     const Response response = decoded.status == DecodeStatus::BadShape
                                   ? ErrorResponse(request.id, decoded.message)
                                   : Dispatch(*session_, std::move(request));
+    // Counted before the client can read its answer and open the next connection.
+    if (!signedIn_ && session_->isSignedIn()) {
+        signedIn_ = true;
+        emit signedIn();
+    }
     QByteArray answer = EncodeResponse(response);
     if (static_cast<std::size_t>(answer.size()) > frameLimit_)
         answer = EncodeResponse(ErrorResponse(
@@ -223,10 +385,48 @@ struct RpcServer::Worker {
     qintptr pendingDescriptor = -1;      // accepted, not yet taken over by the thread
     RpcConnection* connection = nullptr; // owned; set and deleted on `thread`
     ConnectionInfo info;
+    QString address;       // as counted by the admission
+    bool signedIn = false; // as counted by the admission
+    bool counted = false;  // the admission counts this connection
+    bool started = false;  // the thread runs and is counted as one
 };
 
 RpcServer::RpcServer(SessionFactory factory, QObject* parent)
-    : QTcpServer(parent), factory_(std::move(factory)) {}
+    : QTcpServer(parent), factory_(std::move(factory)), admission_(std::make_shared<Admission>()) {
+    connect(this, &QTcpServer::acceptError, this, &RpcServer::pauseAfterAcceptError);
+}
+
+void RpcServer::setAdmission(std::shared_ptr<Admission> admission) {
+    if (admission) admission_ = std::move(admission);
+}
+
+void RpcServer::pauseAfterAcceptError(QAbstractSocket::SocketError error) {
+    // QTcpServer stops accepting after such an error (out of descriptors, mostly); the
+    // waiting clients stay queued in the kernel until it resumes.
+    qCWarning(lcRpc).noquote() << "cannot accept a connection:" << errorString() << "(" << error
+                               << ") - accepting again in a second";
+    QTimer::singleShot(1000, this, [this] {
+        if (isListening()) resumeAccepting();
+    });
+}
+
+void RpcServer::refuse(qintptr descriptor, const QString& peer, const QString& why) {
+    ::close(static_cast<int>(descriptor));
+    // One line a second at most: a flood must not flood the journal too.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (lastRefusalLog_.isValid() && lastRefusalLog_.msecsTo(now) < 1000) {
+        ++refusedUnlogged_;
+        return;
+    }
+    const QString more =
+        refusedUnlogged_ > 0
+            ? QStringLiteral(" (and %1 more refused since the last line)").arg(refusedUnlogged_)
+            : QString();
+    qCWarning(lcRpc).noquote()
+        << QStringLiteral("refused a connection from %1 - %2%3").arg(peer, why, more);
+    refusedUnlogged_ = 0;
+    lastRefusalLog_ = now;
+}
 
 RpcServer::~RpcServer() {
     close();
@@ -246,6 +446,12 @@ int RpcServer::threadCacheSize() const {
 }
 
 void RpcServer::incomingConnection(qintptr socketDescriptor) {
+    const QString peer = PeerAddressText(socketDescriptor);
+    QString why;
+    if (!admission_->admit(peer, &why)) {
+        refuse(socketDescriptor, peer, why);
+        return;
+    }
     const quint64 id = ++gLastConnectionId;
     Worker* worker = nullptr;
     bool fresh = false;
@@ -263,6 +469,9 @@ void RpcServer::incomingConnection(qintptr socketDescriptor) {
         }
         worker->connectionId = id;
         worker->pendingDescriptor = socketDescriptor;
+        worker->address = peer;
+        worker->signedIn = false;
+        worker->counted = true;
     }
     if (fresh) {
         worker->thread.setObjectName(QStringLiteral("rpc-connection"));
@@ -271,7 +480,31 @@ void RpcServer::incomingConnection(qintptr socketDescriptor) {
         connect(
             &worker->thread, &QThread::finished, &worker->thread,
             [this, worker] { endConnection(*worker); }, Qt::DirectConnection);
-        worker->thread.start();
+        // The new thread's event loop needs a wake-up descriptor and aborts the process
+        // without one: try for one first.
+        const int probe = ::eventfd(0, EFD_CLOEXEC);
+        if (probe >= 0) {
+            ::close(probe);
+            worker->thread.start();
+        }
+        if (!worker->thread.isRunning()) {
+            std::unique_ptr<Worker> failed;
+            {
+                QMutexLocker lock(&mutex_);
+                const auto it = std::find_if(workers_.begin(), workers_.end(),
+                                             [&](const auto& w) { return w.get() == worker; });
+                failed = std::move(*it);
+                workers_.erase(it);
+            }
+            admission_->release(peer, false);
+            refuse(socketDescriptor, peer,
+                   QStringLiteral("no thread can be started for it (%1)")
+                       .arg(probe < 0 ? QStringLiteral("out of descriptors")
+                                      : QStringLiteral("out of threads or memory")));
+            return;
+        }
+        worker->started = true;
+        admission_->threadStarted();
     }
     QMetaObject::invokeMethod(
         &worker->anchor,
@@ -289,6 +522,8 @@ void RpcServer::serve(Worker& worker, quint64 id, qintptr descriptor, const Sess
     const auto giveUp = [&] {
         QMutexLocker lock(&mutex_);
         worker.connectionId = 0;
+        if (worker.counted) admission_->release(worker.address, worker.signedIn);
+        worker.counted = false;
     };
     auto socket = std::make_unique<QTcpSocket>();
     if (!socket->setSocketDescriptor(descriptor)) {
@@ -318,7 +553,19 @@ void RpcServer::serve(Worker& worker, quint64 id, qintptr descriptor, const Sess
         return;
     }
     auto* connection = new RpcConnection(socket.release(), std::move(session), frameLimit);
+    const ConnectionLimits limits = admission_->limits();
     connection->setIdleTimeout(idleTimeout);
+    connection->setUnsignedIdleTimeout(limits.unsignedIdle);
+    connection->setFrameDeadline(limits.frameDeadline);
+    connect(
+        connection, &RpcConnection::signedIn, &worker.anchor,
+        [this, &worker] {
+            QMutexLocker lock(&mutex_);
+            if (!worker.counted || worker.signedIn) return;
+            worker.signedIn = true;
+            admission_->signedIn(worker.address);
+        },
+        Qt::DirectConnection);
     {
         QMutexLocker lock(&mutex_);
         worker.connection = connection;
@@ -354,6 +601,9 @@ void RpcServer::endConnection(Worker& worker) {
     delete connection;
     if (connection) emit connectionClosed(id);
     QMutexLocker lock(&mutex_);
+    if (worker.counted) admission_->release(worker.address, worker.signedIn);
+    worker.counted = false;
+    worker.signedIn = false;
     worker.connectionId = 0;
     worker.info = ConnectionInfo();
 }
@@ -383,8 +633,10 @@ void RpcServer::trimIdleThreads() {
     }
     for (auto& w : surplus)
         w->thread.quit();
-    for (auto& w : surplus)
+    for (auto& w : surplus) {
         w->thread.wait();
+        if (w->started) admission_->threadEnded();
+    }
 }
 
 void RpcServer::close() {
@@ -396,8 +648,10 @@ void RpcServer::close() {
     }
     for (auto& w : workers)
         w->thread.quit();
-    for (auto& w : workers)
+    for (auto& w : workers) {
         w->thread.wait();
+        if (w->started) admission_->threadEnded();
+    }
 }
 
 int RpcServer::connectionCount() const {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
@@ -37,6 +38,57 @@ public:
     /// On success sets `packet`, which then travels in place of `StrSql`.
     virtual void ResultData(fleet::Variant& OpZT, fleet::Variant& StrSql,
                             std::optional<DataPacket>& packet) = 0;
+    /// Whether the client has signed in; until then the connection gets the tighter
+    /// limits of ConnectionLimits.
+    virtual bool isSignedIn() const { return true; }
+};
+
+/// Largest request frame before sign-in: a login and the update requests are far smaller.
+inline constexpr std::size_t kUnsignedFrameLimit = 4096;
+
+/// What a listener admits and how long it waits. Zero or less means no limit, except for
+/// the counts, where it means none at all is admitted.
+struct ConnectionLimits {
+    int total = 1000;            // connections of the process
+    int perAddress = 64;         // from one peer address
+    int unsignedTotal = 100;     // not signed in yet
+    int unsignedPerAddress = 10; // not signed in yet, from one peer address
+    std::chrono::milliseconds frameDeadline{std::chrono::seconds(60)}; // first byte to last
+    std::chrono::milliseconds unsignedIdle{std::chrono::seconds(120)}; // silence before sign-in
+};
+
+/// Counts the connections of every listener of a process against one ConnectionLimits
+/// and against the descriptors the process may still open (a thread's event loop that
+/// cannot get its wake-up descriptor aborts the process, so none is started without).
+/// Thread-safe.
+class Admission {
+public:
+    void setLimits(const ConnectionLimits& limits);
+    ConnectionLimits limits() const;
+    /// Counts a new unsigned connection from `address`, or answers why it is refused.
+    bool admit(const QString& address, QString* why);
+    /// The connection from `address` has signed in.
+    void signedIn(const QString& address);
+    /// The connection from `address` has ended.
+    void release(const QString& address, bool signedIn);
+    /// A connection thread began or ended (each holds a descriptor while it lives).
+    void threadStarted();
+    void threadEnded();
+    /// Descriptors the counted connections and threads hold, by the estimate admit() uses.
+    int descriptorsHeld() const;
+    /// Descriptors left to connections under the process's limit on open files.
+    static int descriptorBudget();
+
+private:
+    struct Count {
+        int all = 0;
+        int unsignedOnes = 0;
+    };
+    mutable QMutex mutex_;
+    ConnectionLimits limits_;
+    QHash<QString, Count> byAddress_;
+    Count total_;
+    int threads_ = 0;
 };
 
 /// Runs one well-shaped request against the session and builds its answer; unknown methods,
@@ -60,6 +112,11 @@ public:
     /// Closes the connection once it has been silent that long (no request complete, none
     /// being served); zero or less never. A request being served never counts as silence.
     void setIdleTimeout(std::chrono::milliseconds limit);
+    /// Before sign-in: frames of kUnsignedFrameLimit at most and this idle limit instead
+    /// (zero or less: the signed-in one). For every frame: the time from its first byte
+    /// to its last (zero or less: none).
+    void setUnsignedIdleTimeout(std::chrono::milliseconds limit);
+    void setFrameDeadline(std::chrono::milliseconds limit);
 
 public slots:
     /// Drops the connection at once.
@@ -68,11 +125,15 @@ public slots:
 signals:
     /// Emitted once, when the connection has ended for whatever reason.
     void closed();
+    /// Emitted once, after the request with which the session signed in.
+    void signedIn();
 
 private:
     void processInput();
     void serve(std::span<const std::uint8_t> payload);
     void restartIdleTimer();
+    void watchFrame(bool partial);
+    std::size_t currentFrameLimit() const;
     void fail(const QString& reason);
     void finish();
 
@@ -83,6 +144,10 @@ private:
     QString peer_;                // for the log; the socket forgets it once closed
     QTimer* idleTimer_ = nullptr; // child of this, when a time-out is set
     std::chrono::milliseconds idleLimit_{0};
+    std::chrono::milliseconds unsignedIdleLimit_{0};
+    QTimer* frameTimer_ = nullptr; // child of this, when a deadline is set
+    std::chrono::milliseconds frameDeadline_{0};
+    bool signedIn_ = false;
     bool closed_ = false;
     bool processing_ = false;
 };
@@ -114,6 +179,10 @@ public:
     std::size_t frameLimit() const { return frameLimit_; }
     void setIdleTimeout(std::chrono::milliseconds limit) { idleTimeout_ = limit; }
     std::chrono::milliseconds idleTimeout() const { return idleTimeout_; }
+    /// The counts and limits this listener admits against; listeners of one process share
+    /// one so that their limits are the process's. Each listener has its own until then.
+    void setAdmission(std::shared_ptr<Admission> admission);
+    Admission& admission() const { return *admission_; }
     /// How many finished connection threads are kept for reuse (0 = none, the default).
     void setThreadCacheSize(int size);
     int threadCacheSize() const;
@@ -147,8 +216,13 @@ private:
                std::size_t frameLimit, std::chrono::milliseconds idleTimeout);
     void endConnection(Worker& worker);
     void trimIdleThreads();
+    void refuse(qintptr descriptor, const QString& peer, const QString& why);
+    void pauseAfterAcceptError(QAbstractSocket::SocketError error);
 
     SessionFactory factory_;
+    std::shared_ptr<Admission> admission_;
+    int refusedUnlogged_ = 0; // refusals since the last line about them
+    QDateTime lastRefusalLog_;
     std::size_t frameLimit_ = kDefaultFrameLimit;
     std::chrono::milliseconds idleTimeout_{0};
     int threadCacheSize_ = 0; // guarded by mutex_

@@ -89,6 +89,23 @@ void ServerHost::startListeners() {
         ports.front().Port = port;
     }
     const auto factory = [] { return std::make_unique<ops::TVQServer>(); };
+    const ServerLimits& l = store_.limits;
+    rpc::ConnectionLimits limits;
+    limits.total = l.MaxConnections;
+    limits.perAddress = l.MaxConnectionsPerAddress;
+    limits.unsignedTotal = l.MaxUnsignedConnections;
+    limits.unsignedPerAddress = l.MaxUnsignedPerAddress;
+    limits.unsignedIdle = std::chrono::seconds(l.SignInSeconds);
+    limits.frameDeadline = std::chrono::seconds(l.FrameSeconds);
+    admission_->setLimits(limits);
+    qCInfo(lcHost).noquote()
+        << QStringLiteral("connections: %1 at most, %2 per address, %3 not signed in (%4 per "
+                          "address); open files allow about %5 signed-in connections")
+               .arg(limits.total)
+               .arg(limits.perAddress)
+               .arg(limits.unsignedTotal)
+               .arg(limits.unsignedPerAddress)
+               .arg(rpc::Admission::descriptorBudget() / 4);
     for (const TSocketSettings& settings : ports) {
         TSocketDispatcher* listener = nullptr;
         try {
@@ -97,6 +114,7 @@ void ServerHost::startListeners() {
             throw StartError(QString::fromUtf8(e.what()));
         }
         listener->setConnectionFlags(store_.RegisteredOnly, true);
+        listener->setAdmission(admission_);
         listeners_.push_back(listener);
         connectionList_.watch(listener);
         connect(
@@ -151,6 +169,7 @@ void ServerHost::stop() {
 void ServerHost::saveStore() const {
     ListenerStore store = store_;
     store.ports.clear();
+
     for (const TSocketDispatcher* listener : listeners_)
         store.ports.push_back(listener->settings());
     SaveListenerStore(storePath().toStdString(), store);

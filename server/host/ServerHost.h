@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -63,6 +64,7 @@ private:
 
     HostOptions options_;
     ListenerStore store_;
+    std::shared_ptr<rpc::Admission> admission_ = std::make_shared<rpc::Admission>();
     std::vector<TSocketDispatcher*> listeners_; // children of this
     ConnectionListModel connectionList_;
     QHash<quint64, QString> peers_; // for the log

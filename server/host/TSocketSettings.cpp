@@ -129,6 +129,22 @@ ListenerStore LoadListenerStore(const std::string& path) {
     }
     store.ShowHost = settings.flag("ShowHost", false);
     store.RegisteredOnly = settings.flag("RegisteredOnly", true);
+    ServerLimits& l = store.limits;
+    const auto count = [&](const char* key, int& value, int least) {
+        value = settings.integer(key, value);
+        if (value < least)
+            throw SettingsError(QStringLiteral("%1, section [Settings]: %2 %3 is below %4")
+                                    .arg(settings.file(), QLatin1String(key))
+                                    .arg(value)
+                                    .arg(least));
+    };
+    count("MaxConnections", l.MaxConnections, 1);
+    count("MaxConnectionsPerAddress", l.MaxConnectionsPerAddress, 1);
+    count("MaxUnsignedConnections", l.MaxUnsignedConnections, 1);
+    count("MaxUnsignedPerAddress", l.MaxUnsignedPerAddress, 1);
+    count("SignInSeconds", l.SignInSeconds, 0);
+    count("FrameSeconds", l.FrameSeconds, 0);
+    count("QuerySeconds", l.QuerySeconds, 0);
     return store;
 }
 
@@ -145,6 +161,15 @@ void SaveListenerStore(const std::string& path, const ListenerStore& store) {
     }
     ini.setValue(kSettingsSection, "ShowHost", store.ShowHost ? "1" : "0");
     ini.setValue(kSettingsSection, "RegisteredOnly", store.RegisteredOnly ? "1" : "0");
+    const ServerLimits& l = store.limits;
+    for (const auto& [key, value] :
+         {std::pair{"MaxConnections", l.MaxConnections},
+          std::pair{"MaxConnectionsPerAddress", l.MaxConnectionsPerAddress},
+          std::pair{"MaxUnsignedConnections", l.MaxUnsignedConnections},
+          std::pair{"MaxUnsignedPerAddress", l.MaxUnsignedPerAddress},
+          std::pair{"SignInSeconds", l.SignInSeconds}, std::pair{"FrameSeconds", l.FrameSeconds},
+          std::pair{"QuerySeconds", l.QuerySeconds}})
+        ini.setValue(kSettingsSection, key, std::to_string(value));
     ini.save(path);
 }
 

@@ -7,7 +7,13 @@
 //
 // One key of our own: "TimeoutSeconds" in a port section, when above 0, replaces "Timeout"
 // by that many seconds. It exists for tests of the inactivity time-out; the server never
-// writes it unless it was set.
+// writes it unless it was set. "Timeout" keeps its meaning (minutes of silence of a
+// connection, 0 = never); connections that have not signed in have a limit of their own.
+//
+// Keys of our own in "Settings", the limits of the whole server (ServerLimits):
+// MaxConnections, MaxConnectionsPerAddress, MaxUnsignedConnections,
+// MaxUnsignedPerAddress, SignInSeconds (silence allowed before sign-in), FrameSeconds (from
+// a request's first byte to its last) and QuerySeconds (the time budget of one statement).
 
 #include <QString>
 
@@ -43,11 +49,25 @@ struct TSocketSettings {
     bool operator==(const TSocketSettings&) const = default;
 };
 
+/// The server-wide limits, sized for an office of 300 clients with room to spare: a client
+/// holds one connection, a terminal server one per user.
+struct ServerLimits {
+    int MaxConnections = 1000;
+    int MaxConnectionsPerAddress = 64;
+    int MaxUnsignedConnections = 100;
+    int MaxUnsignedPerAddress = 10;
+    int SignInSeconds = 300; // 0 = the port's Timeout
+    int FrameSeconds = 60;   // 0 = none
+    int QuerySeconds = 30;   // 0 = none
+    bool operator==(const ServerLimits&) const = default;
+};
+
 /// Everything the store holds.
 struct ListenerStore {
     std::vector<TSocketSettings> ports; // in the order of their sections
     bool ShowHost = false;
     bool RegisteredOnly = true;
+    ServerLimits limits;
 };
 
 /// Refuses values outside the ranges of the port page (port 1 to 32767, thread cache 0 to

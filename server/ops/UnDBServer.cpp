@@ -19,14 +19,12 @@ int OperationCode(const Variant& op) {
     case Variant::Kind::Integer:
         return static_cast<int>(op.integer());
     case Variant::Kind::Double:
-        if (std::isfinite(op.dbl()))
-            return static_cast<int>(op.dbl());
+        if (std::isfinite(op.dbl())) return static_cast<int>(op.dbl());
         break;
     case Variant::Kind::Text: {
         bool ok = false;
         int code = QString::fromStdString(op.text()).trimmed().toInt(&ok);
-        if (ok)
-            return code;
+        if (ok) return code;
         break;
     }
     case Variant::Kind::Boolean:
@@ -39,13 +37,20 @@ int OperationCode(const Variant& op) {
 
 } // namespace
 
-TDBServer::TDBServer() { open(TConn::get().ConnectionString); }
+TDBServer::TDBServer() = default;
 
-TDBServer::TDBServer(const db::ConnectionSettings& settings) { open(settings); }
+TDBServer::TDBServer(const db::ConnectionSettings& settings) {
+    open(settings);
+}
 
 TDBServer::~TDBServer() = default;
 
+void TDBServer::openOnDemand() {
+    if (!db_ && !tried_) open(TConn::get().ConnectionString);
+}
+
 void TDBServer::open(const db::ConnectionSettings& settings) {
+    tried_ = true;
     try {
         db_ = db::Database::open(settings);
         TConn::setConnectState(StateConnected());
@@ -55,28 +60,34 @@ void TDBServer::open(const db::ConnectionSettings& settings) {
     }
 }
 
-bool TDBServer::isConnected() const { return db_ && db_->isOpen(); }
+bool TDBServer::isConnected() const {
+    return db_ && db_->isOpen();
+}
 
 db::Database& TDBServer::database() {
-    if (!db_)
-        throw db::DbError(MsgConnectionDown().toStdString());
+    openOnDemand();
+    if (!db_) throw db::DbError(MsgConnectionDown().toStdString());
     return *db_;
 }
 
 void TDBServer::signIn(const QString& userId, int manageLevel) {
     userId_ = userId;
     manageLevel_ = manageLevel;
-    if (db_)
-        db_->setUserId(userId);
+    if (db_) db_->setUserId(userId);
 }
 
 void TDBServer::ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS) {
-    if (!isConnected()) {
+    const int code = OperationCode(OpZT);
+    // The operations open before sign-in, but for the login, need no database; until the
+    // session has one they answer as a failed one when the server's is known to be down.
+    const bool withoutDatabase = code == 100 || code == 300 || code == 301 || code == 302;
+    if (!withoutDatabase) openOnDemand();
+    const bool down = tried_ ? !isConnected() : TConn::get().ConnectState == StateDisconnected();
+    if (down) {
         OpZT = Variant(-1);
         MS = Variant(MsgConnectionDown().toStdString());
         return;
     }
-    const int code = OperationCode(OpZT);
     if (OperationHandler handler = FindOperationHandler(code)) {
         handler(*this, OpZT, StrList, MS);
     } else if (IsKnownOperation(code)) {

@@ -15,10 +15,12 @@ namespace fleet::ops {
 
 class TDBServer {
 public:
-    /// Opens the database named by TConn and records the outcome in TConn's state.
-    /// A failure leaves a session without a connection: every SetData then answers
-    /// the connection-down message.
+    /// A session of a network connection: it opens the database named by TConn only when
+    /// a client signs in (an unsigned connection holds no database connection) and records
+    /// the outcome in TConn's state. A failure leaves the session without a connection:
+    /// SetData then answers the connection-down message.
     TDBServer();
+    /// Opens that database at once.
     explicit TDBServer(const db::ConnectionSettings& settings);
     ~TDBServer();
     TDBServer(const TDBServer&) = delete;
@@ -43,8 +45,11 @@ public:
 
 private:
     void open(const db::ConnectionSettings& settings);
+    /// Opens TConn's database when this session has none yet and has not tried.
+    void openOnDemand();
 
     std::unique_ptr<db::Database> db_;
+    bool tried_ = false;
     QString userId_;
     int manageLevel_ = 0;
 };

@@ -21,6 +21,7 @@ public:
     void GetTableid(Variant& TempFiled, Variant& TempBZ) override;
     void ResultData(Variant& OpZT, Variant& StrSql,
                     std::optional<rpc::DataPacket>& packet) override;
+    bool isSignedIn() const override { return session_->isSignedIn(); }
 
     TDBServer& session() { return *session_; }
 

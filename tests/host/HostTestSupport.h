@@ -2,8 +2,10 @@
 // Helpers of the host suites: an event-loop thread to run listeners on while the test's
 // thread blocks in clients, waiting without timed assertions, raw sockets, free ports.
 
+#include "PasswordDigest.h"
 #include "RpcClient.h"
 #include "TestDatabases.h"
+#include "UnSetData.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -77,6 +79,20 @@ inline Variant BusinessDate(rpc::RpcClient& client) {
     Variant op(100), list, ms{std::string()};
     client.setData(op, list, ms);
     return list;
+}
+
+/// Sign-in exactly as a client does it; answers OpZT.
+inline int SignIn(rpc::RpcClient& client, const std::string& name, const std::string& password) {
+    Record login(TLoginRec);
+    login.setText("ZYName", name);
+    login.setText("Pass", PasswordDigest(password));
+    Record info(TClientInfoRec);
+    info.setText("ComputerName", "test");
+    Variant op(1), list, ms;
+    RecordToVariant(login, list);
+    RecordToVariant(info, ms);
+    client.setData(op, list, ms);
+    return static_cast<int>(op.toInt());
 }
 
 } // namespace fleet::host::test

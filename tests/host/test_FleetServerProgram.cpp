@@ -6,12 +6,15 @@
 #include "PasswordDigest.h"
 #include "UnSetData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace fleet;
 using namespace fleet::host::test;
@@ -40,8 +43,15 @@ Finished RunProgram(const QStringList& arguments, const QByteArray& input = {}) 
 /// A running server on a home folder, its log in a file beside it.
 class Server {
 public:
-    explicit Server(const QString& home) : log_(home + QStringLiteral(".log")) {
+    /// `fileLimit` above 0: the program's limit on open files (soft and hard).
+    explicit Server(const QString& home, rlim_t fileLimit = 0)
+        : log_(home + QStringLiteral(".log")) {
         process_.setStandardErrorFile(log_);
+        if (fileLimit > 0)
+            process_.setChildProcessModifier([fileLimit] {
+                const rlimit limit{fileLimit, fileLimit};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
         process_.start(kProgram, {QStringLiteral("--service"), QStringLiteral("--home"), home,
                                   QStringLiteral("--port"), QStringLiteral("0"),
                                   QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
@@ -78,20 +88,6 @@ private:
     QProcess process_;
     quint16 port_ = 0;
 };
-
-/// Sign-in exactly as a client does it; answers OpZT.
-int SignIn(rpc::RpcClient& client, const std::string& name, const std::string& password) {
-    Record login(TLoginRec);
-    login.setText("ZYName", name);
-    login.setText("Pass", PasswordDigest(password));
-    Record info(TClientInfoRec);
-    info.setText("ComputerName", "test");
-    Variant op(1), list, ms;
-    RecordToVariant(login, list);
-    RecordToVariant(info, ms);
-    client.setData(op, list, ms);
-    return static_cast<int>(op.toInt());
-}
 
 struct Program : ::testing::Test {
     void SetUp() override { db::test::EnsureQtApplication(); }
@@ -135,6 +131,51 @@ TEST_F(Program, FirstStartServesAtOnceAndASecondServerOnTheHomeIsRefused) {
     EXPECT_TRUE(log.contains(QStringLiteral("connected on port")));
     EXPECT_TRUE(log.contains(QStringLiteral("stopped")));
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/fleetserver.ini")));
+}
+
+TEST_F(Program, ConnectionFloodUnderALowFileLimitIsRefusedAndTheServerGoesOnServing) {
+    // Counts that allow everything: the open files are what runs out.
+    QDir().mkpath(home);
+    WriteIni((home + QStringLiteral("/fleetserver.ini")).toStdString(), "Settings",
+             "MaxConnections", "5000");
+    for (const char* key :
+         {"MaxConnectionsPerAddress", "MaxUnsignedConnections", "MaxUnsignedPerAddress"})
+        WriteIni((home + QStringLiteral("/fleetserver.ini")).toStdString(), "Settings", key,
+                 "5000");
+    Server server(home, 128);
+    ASSERT_NE(server.port(), 0) << server.log().toStdString();
+    rpc::RpcClient client;
+    client.connectTo(QStringLiteral("127.0.0.1"), server.port());
+    ASSERT_EQ(SignIn(client, "admin", ""), 1);
+
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 300; ++i) {
+        flood.push_back(std::make_unique<QTcpSocket>());
+        flood.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        flood.back()->waitForConnected(5000);
+    }
+    EXPECT_TRUE(Eventually([&] {
+        return server.log().contains(QStringLiteral("refused a connection from 127.0.0.1 - open "
+                                                    "files near"));
+    })) << server.log().toStdString();
+    EXPECT_EQ(BusinessDate(client).toText().size(), 10u) << "the signed-in client is served";
+    Variant op(0), sql("select ZYID from TLogin");
+    rpc::DataPacket packet;
+    client.resultData(op, sql, &packet);
+    EXPECT_EQ(op, Variant(1));
+
+    flood.clear();
+    // Once the flood has gone, a new client signs in again.
+    EXPECT_TRUE(Eventually([&] {
+        try {
+            rpc::RpcClient later;
+            later.connectTo(QStringLiteral("127.0.0.1"), server.port());
+            return SignIn(later, "admin", "") == 1;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }));
+    EXPECT_EQ(server.stop(), 0) << server.log().toStdString();
 }
 
 TEST_F(Program, InitDbSeedsTheConfiguredAdministrator) {

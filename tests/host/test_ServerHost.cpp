@@ -147,7 +147,9 @@ TEST_F(HostTest, VanishingClientFreesItsSessionAndDatabaseConnection) {
         rpc::RpcClient client;
         connect(client, port);
         BusinessDate(client);
-        EXPECT_EQ(databases(), before + 1) << "the session holds a database connection";
+        EXPECT_EQ(databases(), before) << "no database connection before sign-in";
+        ASSERT_EQ(SignIn(client, "admin", ""), 1);
+        EXPECT_EQ(databases(), before + 1) << "the signed-in session holds one";
         auto half = RawConnection(static_cast<quint16>(port));
         const QByteArray request = rpc::EncodeFrame(rpc::EncodeRequest(
             rpc::Request{1, QStringLiteral("SetData"), {Variant(100), Variant(), Variant()}}));
@@ -183,6 +185,86 @@ TEST_F(HostTest, UnreachableDatabaseLeavesTheServerUpAnsweringConnectionDown) {
         EXPECT_EQ(ms, Variant(ops::MsgConnectionDown().toStdString())) << code;
     }
     EXPECT_EQ(ops::TConn::get().ConnectState, ops::StateDisconnected());
+}
+
+TEST_F(HostTest, ConnectionsAreLimitedPerAddressAndBeforeSignIn) {
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) +
+                    "]\n[Settings]\nMaxConnectionsPerAddress=3\nMaxUnsignedPerAddress=2\n"),
+              "");
+    rpc::RpcClient first;
+    connect(first, port);
+    ASSERT_EQ(SignIn(first, "admin", ""), 1);
+    auto u1 = RawConnection(static_cast<quint16>(port));
+    auto u2 = RawConnection(static_cast<quint16>(port));
+    ASSERT_TRUE(Eventually([&] { return connections() == 3; }));
+    auto refusedUnsigned = RawConnection(static_cast<quint16>(port));
+    EXPECT_TRUE(ClosedByPeer(*refusedUnsigned)) << "a third one not signed in";
+
+    u1->abort();
+    ASSERT_TRUE(Eventually([&] { return connections() == 2; }));
+    rpc::RpcClient second;
+    connect(second, port);
+    ASSERT_EQ(SignIn(second, "admin", ""), 1);
+    auto refusedTotal = RawConnection(static_cast<quint16>(port));
+    EXPECT_TRUE(ClosedByPeer(*refusedTotal)) << "a fourth one from the address";
+    EXPECT_EQ(connections(), 3);
+    EXPECT_EQ(BusinessDate(first).toText().size(), 10u);
+    EXPECT_EQ(BusinessDate(second).toText().size(), 10u);
+}
+
+TEST_F(HostTest, FramesBeforeSignInAreSmallAndAfterItMayBeLarge) {
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) + "]\n[Settings]\n"), "");
+    // A select of a literal some KiB long: refused unsigned, served signed in.
+    const std::string text = "select '" + std::string(6000, 'x') + "' as Long";
+    const QByteArray request = rpc::EncodeFrame(rpc::EncodeRequest(
+        rpc::Request{1, QStringLiteral("ResultData"), {Variant(0), Variant(text)}}));
+    ASSERT_GT(request.size(), qsizetype(rpc::kUnsignedFrameLimit));
+    auto raw = RawConnection(static_cast<quint16>(port));
+    raw->write(request.left(8)); // the length alone decides
+    raw->waitForBytesWritten(5000);
+    EXPECT_TRUE(ClosedByPeer(*raw));
+
+    rpc::RpcClient client;
+    connect(client, port);
+    ASSERT_EQ(SignIn(client, "admin", ""), 1);
+    Variant op(0), sql(text);
+    rpc::DataPacket packet;
+    client.resultData(op, sql, &packet);
+    EXPECT_EQ(op, Variant(1));
+    ASSERT_EQ(packet.rows.size(), 1u);
+}
+
+TEST_F(HostTest, AFrameNotFinishedWithinItsDeadlineClosesItsConnection) {
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) +
+                    "]\nTimeout=0\n[Settings]\nFrameSeconds=1\nSignInSeconds=0\n"),
+              "");
+    auto waiting = RawConnection(static_cast<quint16>(port));
+    auto slow = RawConnection(static_cast<quint16>(port));
+    const QByteArray request = rpc::EncodeFrame(rpc::EncodeRequest(
+        rpc::Request{1, QStringLiteral("SetData"), {Variant(100), Variant(), Variant()}}));
+    slow->write(request.left(3));
+    slow->waitForBytesWritten(5000);
+    EXPECT_TRUE(ClosedByPeer(*slow));
+    EXPECT_TRUE(Eventually([&] { return connections() == 1; }));
+    // One that sent nothing has no frame to finish: it is still served.
+    waiting->write(request);
+    EXPECT_TRUE(waiting->waitForReadyRead(20000));
+}
+
+TEST_F(HostTest, SilenceBeforeSignInClosesTheConnectionSilenceAfterItDoesNot) {
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) + "]\nTimeout=0\n[Settings]\nSignInSeconds=1\n"),
+              "");
+    rpc::RpcClient signedIn;
+    connect(signedIn, port);
+    ASSERT_EQ(SignIn(signedIn, "admin", ""), 1);
+    auto silent = RawConnection(static_cast<quint16>(port));
+    EXPECT_TRUE(ClosedByPeer(*silent));
+    // Silent for longer than that one, the signed-in client is still served.
+    EXPECT_EQ(BusinessDate(signedIn).toText().size(), 10u);
 }
 
 TEST_F(HostTest, RefusedSettingsOrABusyPortStopTheStart) {

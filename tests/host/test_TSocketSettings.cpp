@@ -119,4 +119,20 @@ TEST_F(Store, SavingReplacesEverySectionAndLoadsBack) {
     EXPECT_FALSE(ini.contains("Settings", "Port")) << "only a store never written has it";
 }
 
+TEST_F(Store, ServerLimitsLoadWithDefaultsSaveBackAndRefuseValuesBelowTheirLeast) {
+    EXPECT_EQ(load("").limits, ServerLimits()) << "defaults";
+    ListenerStore store = load("[Settings]\nMaxConnections=7\nMaxUnsignedPerAddress=2\n"
+                               "SignInSeconds=0\nQuerySeconds=5\n");
+    EXPECT_EQ(store.limits.MaxConnections, 7);
+    EXPECT_EQ(store.limits.MaxUnsignedPerAddress, 2);
+    EXPECT_EQ(store.limits.SignInSeconds, 0);
+    EXPECT_EQ(store.limits.QuerySeconds, 5);
+    EXPECT_EQ(store.limits.FrameSeconds, ServerLimits().FrameSeconds);
+    SaveListenerStore(path, store);
+    EXPECT_EQ(LoadListenerStore(path).limits, store.limits);
+    for (const char* wrong : {"[Settings]\nMaxConnections=0\n", "[Settings]\nFrameSeconds=-1\n",
+                              "[Settings]\nMaxUnsignedPerAddress=x\n"})
+        EXPECT_THROW(load(wrong), SettingsError) << wrong;
+}
+
 } // namespace
