@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -146,6 +147,13 @@ protected:
 
 // ---- proxy: the user's filter and the captions ---------------------------------------------
 
+static QString AtLeastTwoDecimals(double d) {
+    if (!std::isfinite(d)) return QString::number(d);
+    const QString shortest = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = shortest.indexOf(u'.');
+    return dot >= 0 && shortest.size() - dot - 1 > 2 ? shortest : QString::number(d, 'f', 2);
+}
+
 /// Filters the dataset's rows by the user's conditions and gives the header the columns'
 /// captions.
 class GridProxy : public QSortFilterProxyModel {
@@ -179,7 +187,35 @@ public:
         return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
+    // Amounts read with their cents: a float shows at least two decimals (more only where
+    // the value has them), as the footer's sums do.
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.isValid()) {
+            const QModelIndex source = mapToSource(index);
+            if (data_->fieldType(source.column()) == ClientDataset::FieldType::Float) {
+                const QVariant v = data_->data(source, ClientDataset::SortRole);
+                if (v.isValid()) return AtLeastTwoDecimals(v.toDouble());
+            }
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+
 protected:
+    // Codes kept as text sort as numbers when both are whole numbers (1, 2, 10, 11).
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const QVariant a = left.data(sortRole());
+        const QVariant b = right.data(sortRole());
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+            const QString x = a.toString().trimmed();
+            const QString y = b.toString().trimmed();
+            bool xn = false, yn = false;
+            const qulonglong xv = x.size() <= 19 ? x.toULongLong(&xn) : 0;
+            const qulonglong yv = y.size() <= 19 ? y.toULongLong(&yn) : 0;
+            if (xn && yn) return xv != yv ? xv < yv : x < y;
+        }
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+
     bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override {
         for (const Resolved& r : resolved_)
             if (r.column >= 0 && !Matches(sourceRow, r)) return false;

@@ -8,6 +8,7 @@
 #include "FrQuery.h"
 #include "MenuTree.h"
 #include "ModuleScreens.h"
+#include "QkGrid.h"
 #include "ScreenRegistry.h"
 #include "ValueCombo.h"
 #include "archive/FrJCDW.h"
@@ -57,6 +58,28 @@ protected:
         return n;
     }
 };
+
+// The grid of every list: codes kept as text sort as numbers where both are numbers, and
+// amounts show their cents (more decimals only where the value has them).
+TEST_F(FrJCDWTest, GridSortsNumericCodesAsNumbersAndShowsAmountsWithTwoDecimals) {
+    TQkGrid grid;
+    dm->QueryData(QStringLiteral("SELECT '10' AS 编号, 12.5 AS 金额 UNION ALL SELECT '2', 3.0 "
+                                 "UNION ALL SELECT '11', 7.125 UNION ALL SELECT '1', 100.0 "
+                                 "UNION ALL SELECT 'A1', 0.1"),
+                  grid.dataset());
+    grid.view()->sortByColumn(0, Qt::AscendingOrder);
+    const QAbstractItemModel* shown = grid.view()->model();
+    struct Row {
+        const char* code;
+        const char* amount;
+    } expected[] = {
+        {"1", "100.00"}, {"2", "3.00"}, {"10", "12.50"}, {"11", "7.125"}, {"A1", "0.10"}};
+    ASSERT_EQ(shown->rowCount(), int(std::size(expected)));
+    for (int r = 0; r < shown->rowCount(); ++r) {
+        EXPECT_EQ(shown->index(r, 0).data().toString(), QString::fromUtf8(expected[r].code)) << r;
+        EXPECT_EQ(shown->index(r, 1).data().toString(), QString::fromUtf8(expected[r].amount)) << r;
+    }
+}
 
 TEST_F(FrJCDWTest, AddEditAndDeleteAPartner) {
     TFrJCDW screen;
@@ -126,7 +149,8 @@ TEST_F(FrJCDWTest, AddEditAndDeleteAPartner) {
 
     messages.questionAnswer = QMessageBox::Yes;
     screen.Sbdelete->click();
-    EXPECT_EQ(messages.last(), question); // success reloads without a further message
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("删除成功！")); // the server's answer, as the dictionary's
     EXPECT_EQ(screen.ADOQuery1().locate(u"编号", id), -1);
     EXPECT_EQ(screen.ADOQuery1().rowCount(), before);
 }
