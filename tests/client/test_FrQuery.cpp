@@ -214,7 +214,7 @@ TEST_F(FrQueryTest, ButtonListsEveryRowAndEnterInThePickerChooses) {
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->ADOQuery1().rowCount(), 4); // the button ignores the typed text
         EXPECT_FALSE(picker->sbAdd->isEnabled());     // no add dialog for "TCode" here
-        EXPECT_TRUE(picker->dbg->isColumnHidden(2));  // "200#100#0#": the code is hidden
+        EXPECT_TRUE(picker->dbg->isColumnHidden(2));  // "330#110#0#": the code is hidden
         // Enter in the keyword box queries and moves into the grid; Enter there chooses.
         picker->EQuery->setText(QStringLiteral("别"));
         QTest::keyClick(picker->EQuery, Qt::Key_Return);
@@ -306,7 +306,7 @@ TEST_F(FrQueryTest, ReadyMadeSettingsRunOnTheServer) {
         EXPECT_EQ(picker.KeySql, kKey);
         EXPECT_EQ(picker.TableTag, QStringLiteral("TCode"));
         EXPECT_EQ(picker.CodeCaption, c.caption);
-        EXPECT_EQ(picker.ColWidths, QStringLiteral("200#100#0#"));
+        EXPECT_EQ(picker.ColWidths, QStringLiteral("330#110#0#"));
         picker.EQuery->setText(c.name);
         picker.SbQueryClick();
         EXPECT_EQ(names(picker), QStringList{c.name}) << c.baseSql.toStdString();

@@ -191,7 +191,10 @@ TFrFile::TFrFile(const FileOwner& owner, QWidget* parent)
 int TFrFile::Execute(QWidget* parent, const FileOwner& owner) {
     QDialog host(parent);
     host.setObjectName(QStringLiteral("FrFileDialog"));
-    host.setWindowTitle(QStringLiteral("附件"));
+    // The window names whose attachments it shows.
+    const QString plate = owner.CLPH.trimmed();
+    host.setWindowTitle(plate.isEmpty() ? QStringLiteral("车辆附件")
+                                        : QStringLiteral("车辆附件 - ") + plate);
     auto* screen = new TFrFile(owner, &host);
     auto* layout = new QVBoxLayout(&host);
     layout->setContentsMargins(0, 0, 0, 0);

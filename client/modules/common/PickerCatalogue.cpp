@@ -32,7 +32,8 @@ struct PickerEntry {
 
 const char16_t* const kNameOrMnemonic = u" and (ZDMC like '%####%' or ZJM like '%####%' )";
 const char16_t* const kPartnerNameOrMnemonic = u" and (DWMC like '%####%' or ZJM like '%####%' )";
-const char16_t* const kNameMnemonicCode = u"200#100#0#";
+// Names get the room (the picker is 560 wide); mnemonics and plates are short.
+const char16_t* const kNameMnemonicCode = u"330#110#0#";
 
 // clang-format off
 const PickerEntry kPickers[] = {
@@ -59,18 +60,18 @@ const PickerEntry kPickers[] = {
      u"left outer join dbo.TCode y on A.BMID=y.ZDCode left outer join dbo.TCode y1 on "
      u"A.BMID1=y1.ZDCode inner join dbo.FunIsdwNew('{user}') z on (a.BMID=z.DWID and "
      u"a.BMID1=z.BMID or z.DWID is null)  where ZT=1 ",
-     u" and (JSMC like '%####%' or a.ZJM like '%####%' )", u"100#100#100#80#0#", u"JSCode"},
+     u" and (JSMC like '%####%' or a.ZJM like '%####%' )", u"110#150#150#50#0#", u"JSCode"},
     {Picker::Vehicle, u"TCAR", u"车辆",
      u" select CLPH 车牌号,b.ZDMC 单位,b1.ZDMC 部门,CLCode from dbo.TCar a  left outer join "
      u"dbo.TCode b on a.GSBM=b.ZDCode   left outer join dbo.TCode b1 on a.GSBM1=b1.ZDCode  inner "
      u"join dbo.FunIsdwNew('{user}') z on (a.GSBM=z.DWID and a.GSBM1=z.BMID or z.DWID is null)  "
      u"where 1=1",
      u" and (CLPH like '%####%' or b.ZDMC like '%####%' or b.ZJM like '%####%' )",
-     u"200#100#100#0#", u"CLCode"},
+     u"110#165#165#0#", u"CLCode"},
     {Picker::FuelCard, u"TYKZL", u"油卡",
      u"select YKKH 油卡卡号,a.DW 单位,YKYE 油卡余额,a.JBR 经办人,YKCode  from dbo.TYKZL a  "
      u"where a.ZT=1",
-     u" and (YKKH like '%####%' or DW like '%####%' )", u"100#100#80#80#0#", u"YKCode"},
+     u" and (YKKH like '%####%' or DW like '%####%' )", u"150#150#80#70#0#", u"YKCode"},
 };
 // clang-format on
 
