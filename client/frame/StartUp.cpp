@@ -9,7 +9,10 @@
 #include "untSplash.h"
 
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProcess>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -38,6 +41,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(ClientVersion());
     setDesktopFileName(QStringLiteral("fleetclient"));
     UseClientFont(*this);
+    UseChineseLocale(*this);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
@@ -47,6 +51,20 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowError(activeWindow(), e);
     } catch (...) {
         ShowInfo(activeWindow(), Tr("发生未知错误！"));
+    }
+    return false;
+}
+
+bool UseChineseLocale(QApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt_zh_CN" gathers the catalogues of the Qt modules; "qtbase_zh_CN" is the one we use.
+    for (const char* name : {"qt_zh_CN", "qtbase_zh_CN"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QString::fromLatin1(name), folder) &&
+            QCoreApplication::installTranslator(translator))
+            return true;
+        delete translator;
     }
     return false;
 }

@@ -27,6 +27,11 @@ public:
 
 /// Picks a CJK font (Noto Sans CJK SC when installed) for the whole application.
 void UseClientFont(QApplication& app);
+/// The client speaks Chinese whatever the system's locale: zh_CN is the default locale
+/// (calendars, day and month names) and Qt's own Chinese translations (package
+/// qt6-translations-l10n) put its standard dialogs and buttons in Chinese. False when the
+/// translations are not installed.
+bool UseChineseLocale(QApplication& app);
 
 /// How the start sequence ended.
 enum class StartOutcome {

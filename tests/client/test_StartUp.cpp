@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,9 @@ TEST_F(StartUpTest, HostSettingsChecksAndSaves) {
     dlg.EServer->setText(QStringLiteral("  fleet.example  "));
     dlg.EPort->setValue(2110);
     dlg.RzBitBtn1->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("设置参数成功,下次启用时应用该配置！")});
+    // No session yet: the program starts again with the setting at once.
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("设置参数成功,立即按该配置连接服务器！")});
     EXPECT_EQ(dlg.result(), mrOk);
     const QString ini = QString::fromUtf16(kSysdataIni);
     EXPECT_EQ(home.ini(ini, "Sysdata", "DBServer"), "fleet.example");
@@ -262,6 +265,24 @@ TEST_F(StartUpTest, LoginAndBusinessDateLeadToTheMainWindow) {
     EXPECT_EQ(LoginUserName, QStringLiteral("admin"));
     EXPECT_TRUE(DM->Connected());
     EXPECT_EQ(home.ini(QString::fromUtf16(kConfigIni), "用户名:", "Userlogin"), "admin");
+}
+
+// Under any system locale the client's calendars and Qt's own buttons read Chinese.
+TEST(ChineseLocale, DefaultLocaleAndQtsOwnTexts) {
+    EnsureApp();
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const bool translated = UseChineseLocale(*qApp);
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+    EXPECT_EQ(QLocale().standaloneMonthName(3), QStringLiteral("三月"));
+    if (translated)
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    QLocale::setDefault(previous);
+    if (!translated) GTEST_SKIP() << "qt6-translations-l10n is not installed";
 }
 
 TEST(CommandLine, Options) {
