@@ -143,7 +143,10 @@ void TfrmConnectSet::RzBitBtn1Click() {
         WriteIni(file, "Sysdata", "DBPort", EPort->cleanText().trimmed().toStdString());
         WriteIni(file, "Sysdata", "EOption",
                  EOption->currentData().toString().trimmed().toStdString());
-        ShowInfo(this, Tr("设置参数成功,下次启用时应用该配置！"));
+        // Before a session the program starts again with the setting at once; a running
+        // session keeps its connection until the next start.
+        ShowInfo(this, DM && DM->Connected() ? Tr("设置参数成功,下次启动时应用该配置！")
+                                             : Tr("设置参数成功,立即按该配置连接服务器！"));
         done(mrOk);
     } catch (const std::exception&) {
         ShowInfo(this, Tr("对不起设置失败！!"));
