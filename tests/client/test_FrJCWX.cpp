@@ -2,6 +2,7 @@
 // with its kind rules and checks, the tree that hangs items under their category and steps
 // in tree order, an edit that cannot change kind or category, and the deletes.
 
+#include "ClientDataset.h"
 #include "ClientTestSupport.h"
 #include "ModuleScreens.h"
 #include "ValueCombo.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -66,7 +68,7 @@ TEST_F(FrJCWXTest, KindDecidesLabelCategoryAndChecks) {
         auto* d = qobject_cast<TFrJCWXAdd*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->ECID->isChecked()); // category by default
-        EXPECT_EQ(d->LMC->text(), QStringLiteral("项目大类"));
+        EXPECT_EQ(d->LMC->text(), QStringLiteral("项目大类:"));
         EXPECT_FALSE(d->EXMDL->isVisible());
         EXPECT_FALSE(d->EDW->isVisible());
         EXPECT_FALSE(d->EYJLX->isVisible());
@@ -75,7 +77,7 @@ TEST_F(FrJCWXTest, KindDecidesLabelCategoryAndChecks) {
         d->SbSave->click();
         EXPECT_EQ(messages.last(), QStringLiteral("项目大类不能为空!"));
         d->ECPrID->click();
-        EXPECT_EQ(d->LMC->text(), QStringLiteral("项目名称"));
+        EXPECT_EQ(d->LMC->text(), QStringLiteral("项目名称:"));
         EXPECT_TRUE(d->EXMDL->isVisible());
         d->EXMMC->setText(QStringLiteral("换机油"));
         d->SbSave->click(); // no category exists yet
@@ -176,6 +178,48 @@ TEST_F(FrJCWXTest, EditKeepsKindAndCategory) {
     }
 }
 
+TEST_F(FrJCWXTest, RemarkTravelsWholeAndReadsBackOnEdit) {
+    TFrJCWX screen;
+    ASSERT_TRUE(screen.RefreshList({}, {}));
+    Add(screen, QStringLiteral("底盘"));
+    // Far longer than the record's six-byte remark field.
+    const QString remarks[] = {QStringLiteral("每五千公里检查一次，含滤芯与密封圈"),
+                               QStringLiteral("改为每一万公里检查")};
+    QString code;
+    for (int pass = 0; pass < 2; ++pass) {
+        ModalScript script({[&](QWidget* w) {
+            auto* d = qobject_cast<TFrJCWXAdd*>(w);
+            ASSERT_NE(d, nullptr);
+            if (pass == 0) {
+                // The dialog keeps its size when the kind changes.
+                const QSize size = d->size();
+                d->ECPrID->click();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(d->size(), size);
+                d->EXMDL->setCurrentIndex(d->EXMDL->findText(QStringLiteral("底盘")));
+                d->EXMMC->setText(QStringLiteral("检查悬挂"));
+            } else {
+                EXPECT_EQ(d->ERemark->text(), remarks[0]); // the stored remark is shown
+                d->ERemark->clear();
+            }
+            TypeText(d->ERemark, QStringLiteral("  ") + remarks[pass] + QStringLiteral(" "));
+            d->SbSave->click();
+        }});
+        if (pass == 0)
+            screen.SbAdd->click();
+        else
+            screen.SbEdit->click();
+        code = Current(screen, u"编号");
+        EXPECT_EQ(Current(screen, u"备注"), remarks[pass]);
+        ClientDataset stored;
+        DM->QueryData(QStringLiteral("select Remark from dbo.TWXXM where XMID='%1'").arg(code),
+                      stored);
+        ASSERT_EQ(stored.rowCount(), 1);
+        EXPECT_EQ(stored.text(0, 0), remarks[pass]);
+    }
+    EXPECT_EQ(messages.last(), QStringLiteral("修改成功！"));
+}
+
 TEST_F(FrJCWXTest, DeleteAsksAndTheServerKeepsACategoryWithItems) {
     TFrJCWX screen;
     ASSERT_TRUE(screen.RefreshList({}, {}));
@@ -187,7 +231,7 @@ TEST_F(FrJCWXTest, DeleteAsksAndTheServerKeepsACategoryWithItems) {
     screen.Sbdelete->click();
     ASSERT_GE(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[messages.shown.size() - 2].text,
-              QStringLiteral("您确定要删维修项目:\"发动机\"吗?"));
+              QStringLiteral("您确定要删除维修项目:\"发动机\"吗?"));
     EXPECT_EQ(messages.last(), QStringLiteral("对不起，该维修大类下还有维修项目，不能删除！"));
     EXPECT_GE(RowOf(screen, QStringLiteral("发动机")), 0);
 

@@ -71,16 +71,17 @@ TFrJCWXAdd::TFrJCWXAdd(QWidget* parent) : TEditDialog(parent) {
     EXMDL = Field<TValueCombo>("EXMDL", {u"维修大类:", u"PRid", u"PrID", {}, {2, 0, 2}});
     LXMDL = FieldLabel(EXMDL);
     // Required in the words of its label (`CheckData`).
-    EXMMC = Field<QLineEdit>("EXMMC", {u"项目大类", u"XMMC", u"维修项目", {}, {3, 0, 2}});
+    EXMMC = Field<QLineEdit>("EXMMC", {u"项目大类:", u"XMMC", u"维修项目", {}, {3, 0, 2}});
     LMC = FieldLabel(EXMMC);
     EZJM = Field<QLineEdit>("EZJM", {u"助 记 码:", u"ZJM", u"助记码", {}, {4, 0, 2}});
     SetFieldWidth(0);
     // Unit of measure and warning kind are kept and sent, but not shown.
     EDW = Field<TValueCombo>("EDW", {{}, u"DW", u"DW", {}, kOffGrid});
-    EDJ = Field<QDoubleSpinBox>("EDJ", {u"材 料 费", u"DJ", u"材料费", {}, {5, 0}});
+    EDJ = Field<QDoubleSpinBox>("EDJ", {u"材 料 费:", u"DJ", u"材料费", {}, {5, 0}});
     EYJLX = Field<TValueCombo>("EYJLX", {{}, u"YJLX", u"YJLX", {}, kOffGrid});
-    EYJVa = Field<QDoubleSpinBox>("EYJVa", {u"工 时 费", u"YJVa", u"工时费", {}, {5, 1}});
+    EYJVa = Field<QDoubleSpinBox>("EYJVa", {u"工 时 费:", u"YJVa", u"工时费", {}, {5, 1}});
     LYJVa = FieldLabel(EYJVa);
+    // The remark travels whole in MS of the write (`SendRecord`), not in the record.
     ERemark = Field<QLineEdit>("ERemark", {u"备    注:", {}, u"备注", {}, {6, 0, 2}});
     MoneyBox(EDJ);
     MoneyBox(EYJVa);
@@ -92,6 +93,12 @@ TFrJCWXAdd::TFrJCWXAdd(QWidget* parent) : TEditDialog(parent) {
     EYJLX->hide();
     // The category's row goes away with its combo (the empty mark beside it too).
     categoryRow_ = {LXMDL, EXMDL, FieldGrid()->itemAtPosition(2, 5)->widget()};
+    // Its place stays, so that the dialog keeps its size and layout when the kind changes.
+    for (QWidget* w : std::as_const(categoryRow_)) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     SetNameControl(EXMMC, EZJM);
 
     connect(ECID, &QRadioButton::toggled, this, [this] { SetKind(Kind()); });
@@ -114,7 +121,7 @@ int TFrJCWXAdd::Kind() const {
 
 void TFrJCWXAdd::SetKind(int kind) {
     (kind == 2 ? ECPrID : ECID)->setChecked(true);
-    LMC->setText(kind == 2 ? QStringLiteral("项目名称") : QStringLiteral("项目大类"));
+    LMC->setText(kind == 2 ? QStringLiteral("项目名称:") : QStringLiteral("项目大类:"));
     for (QWidget* w : std::as_const(categoryRow_))
         w->setVisible(kind == 2);
 }
@@ -145,7 +152,7 @@ QString TFrJCWXAdd::CheckData() {
     }
     if (EXMMC->text().trimmed().isEmpty()) {
         EXMMC->setFocus();
-        return LMC->text() + QStringLiteral("不能为空!");
+        return FieldName(EXMMC) + QStringLiteral("不能为空!");
     }
     return {};
 }
@@ -155,6 +162,11 @@ void TFrJCWXAdd::FillRecord(Record& record) {
     record.setBool("BZ", Kind() == 1);
     if (Kind() == 1) SetField(record, u"PRid", {});
     SetField(record, u"Remark", {});
+}
+
+int TFrJCWXAdd::SendRecord(const Record& record, QString& code, QString& msg) {
+    msg = ERemark->text().trimmed();
+    return TEditDialog::SendRecord(record, code, msg);
 }
 
 // ---- list ------------------------------------------------------------------------------------
@@ -175,7 +187,7 @@ ListScreenConfig TFrJCWX::Config() {
     c.tableName = QStringLiteral("TWXXM");
     c.dialog = [](QWidget* parent) -> TEditDialog* { return new TFrJCWXAdd(parent); };
     c.remove.kind = ListDelete::Record;
-    c.remove.question = QStringLiteral("您确定要删维修项目:\"{维修项目}\"吗?");
+    c.remove.question = QStringLiteral("您确定要删除维修项目:\"{维修项目}\"吗?");
     c.remove.opCode = op::RepairItem;
     c.remove.fields = {{QStringLiteral("XMID"), QStringLiteral("编号")},
                        {QStringLiteral("XMMC"), QStringLiteral("维修项目")}};
@@ -184,10 +196,6 @@ ListScreenConfig TFrJCWX::Config() {
 
 TFrJCWX::TFrJCWX(QWidget* parent) : TListScreen(Config(), parent) {
     Etree = ShowListAsTree(*this, QStringLiteral("编号"), QStringLiteral("Prid"));
-}
-
-void TFrJCWX::SbPrintClick() {
-    Permitted(this, QStringLiteral("020304"));
 }
 
 } // namespace fleet::client

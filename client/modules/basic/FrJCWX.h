@@ -38,7 +38,7 @@ public:
     QDoubleSpinBox* EDJ = nullptr; // "材 料 费"
     QLabel* LYJVa = nullptr;
     QDoubleSpinBox* EYJVa = nullptr; // "工 时 费", or the warning's reference value
-    QLineEdit* ERemark = nullptr;    // shown, not sent
+    QLineEdit* ERemark = nullptr;    // sent whole in MS of the write
 
     /// 1 category, 2 item.
     int Kind() const;
@@ -51,8 +51,12 @@ public:
     void FillFromRow(const ClientDataset& data, int row) override;
     /// Code; the category of an item; the name, in the words of its label.
     QString CheckData() override;
-    /// `BZ` from the kind; an item's parent category; the remark always empty.
+    /// `BZ` from the kind; an item's parent category; the record's remark always empty.
     void FillRecord(Record& record) override;
+
+protected:
+    /// The record, with the whole trimmed remark as the text of MS.
+    int SendRecord(const Record& record, QString& code, QString& msg) override;
 
 private:
     QList<QWidget*> categoryRow_;
@@ -65,10 +69,8 @@ public:
     explicit TFrJCWX(QWidget* parent = nullptr);
     static ListScreenConfig Config();
 
+    /// The tree; printing and the exports go through the list's grid (template "维修项目").
     TTreeList* Etree = nullptr;
-
-    /// Printing only asks for its authority: there is nothing to print.
-    void SbPrintClick() override;
 };
 
 } // namespace fleet::client
