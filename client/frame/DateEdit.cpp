@@ -44,21 +44,36 @@ QIcon CalendarIcon() {
 } // namespace
 
 TDateEdit::TDateEdit(QWidget* parent) : QLineEdit(parent) {
-    // Typing is free within digits and the separators; the text is tidied on leaving.
+    // Typing is free within digits and the separators (compact "19900315" too); the text
+    // is tidied on leaving.
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}([-/][0-9]{0,2}([-/][0-9]{0,2})?)?")), this));
-    setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+        QRegularExpression(QStringLiteral("[0-9]{0,8}|[0-9]{4}[-/.][0-9]{0,2}([-/.][0-9]{0,2})?")),
+        this));
+    setPlaceholderText(QStringLiteral("年-月-日"));
     button_ = addAction(CalendarIcon(), QLineEdit::TrailingPosition);
     button_->setObjectName(QStringLiteral("CalendarButton"));
     button_->setToolTip(QStringLiteral("选择日期"));
     connect(button_, &QAction::triggered, this, [this] { ShowCalendar(); });
 }
 
-QDate TDateEdit::date() const {
-    const QString t = text().trimmed();
-    if (t.isEmpty()) return {};
-    const QDate d = TextToDate(t);
+QDate TDateEdit::ParseText(const QString& text) {
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QString t = text.trimmed();
+    auto match = separated.match(t);
+    if (!match.hasMatch()) match = compact.match(t);
+    if (!match.hasMatch()) return {};
+    const QDate d(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     return d == DayZero() ? QDate() : d;
+}
+
+QDate TDateEdit::date() const {
+    return ParseText(text());
+}
+
+bool TDateEdit::Unreadable() const {
+    return !text().trimmed().isEmpty() && !date().isValid();
 }
 
 void TDateEdit::setDate(const QDate& date) {

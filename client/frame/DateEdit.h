@@ -1,6 +1,7 @@
 #pragma once
-// A date box that can be empty: the text is "YYYY-MM-DD" or nothing, typed or chosen from a
-// calendar that its button drops down. An empty box stands for day 0 in records.
+// A date box that can be empty: the text is "YYYY-MM-DD" or nothing, typed (also as
+// "19900315", "1990.3.15", "1990/3/15", "1990-3-15") or chosen from a calendar that its
+// button drops down. An empty box stands for day 0 in records.
 
 #include <QDate>
 #include <QLineEdit>
@@ -19,8 +20,13 @@ class TDateEdit : public QLineEdit {
 public:
     explicit TDateEdit(QWidget* parent = nullptr);
 
+    /// The date of a typed text: year, month and day separated by "-", "/" or ".", or
+    /// compact yyyymmdd; an invalid QDate for any other text and for day 0.
+    static QDate ParseText(const QString& text);
     /// The date of the text; an invalid QDate when the box is empty or the text is no date.
     QDate date() const;
+    /// The box holds a text that is no date (a dialog refuses it rather than send day 0).
+    bool Unreadable() const;
     /// "YYYY-MM-DD"; an invalid date and day 0 (1899-12-30) leave the box empty.
     void setDate(const QDate& date);
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -268,7 +269,10 @@ QLabel* TEditDialog::FieldLabel(QWidget* control) const {
 
 QString TEditDialog::RequiredProblem(QWidget* control) {
     for (const auto& [required, message] : std::as_const(required_)) {
-        if (required == control && ControlText(control).trimmed().isEmpty()) {
+        // A date's unreadable text is not "empty": `DateProblem` names it.
+        auto* date = qobject_cast<TDateEdit*>(control);
+        const QString text = date ? date->text() : ControlText(control);
+        if (required == control && text.trimmed().isEmpty()) {
             control->setFocus();
             return message;
         }
@@ -293,11 +297,15 @@ void TEditDialog::FormCreate() {
     MarkInformationField(EID);
     const auto widgets = findChildren<QWidget*>();
     for (QWidget* w : widgets) {
+        // Enter on a focused button presses it (the last field's Enter moves to 保存).
+        if (auto* button = qobject_cast<QPushButton*>(w)) EnterClicks(button, button);
         if (!IsInputControl(w)) continue;
         w->installEventFilter(this);
         // A lookup field handles Enter itself (it looks the typed text up).
         if (!qobject_cast<TLookupEdit*>(w)) EnterMovesFocus(w);
     }
+    // F2 and F4 from any control: keys the controls leave alone reach the dialog.
+    installEventFilter(this);
     // Placed rows first, as the grid reads; a stable sort keeps the order of the others.
     QList<FieldBinding> tabOrder = bindings_;
     std::stable_sort(tabOrder.begin(), tabOrder.end(),
@@ -315,11 +323,51 @@ void TEditDialog::FormCreate() {
     if (previous) setTabOrder(previous, SbSave);
     setTabOrder(SbSave, SbClose);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ResetModified();
 }
 
 void TEditDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (nameControl_ && nameControl_->isEnabled()) nameControl_->setFocus();
+    if (event->spontaneous()) return;
+    ResetModified();
+    // The dialog takes the keyboard at once, so that its keys work without a click.
+    activateWindow();
+    if (nameControl_ && nameControl_->isEnabled() && nameControl_->isVisibleTo(this)) {
+        nameControl_->setFocus();
+        return;
+    }
+    for (QWidget* w = SbClose->nextInFocusChain(); w && w != SbClose; w = w->nextInFocusChain()) {
+        if (w != EID && IsInputControl(w) && w->isEnabled() && w->isVisibleTo(this) &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus();
+            return;
+        }
+    }
+    SbClose->setFocus();
+}
+
+QString TEditDialog::StateText(QWidget* control) {
+    // A date's typed text counts, readable or not; a lookup's code too.
+    if (auto* date = qobject_cast<TDateEdit*>(control)) return date->text();
+    if (auto* lookup = qobject_cast<TLookupEdit*>(control))
+        return lookup->text() + QChar(0x1f) + lookup->HelpKeyword();
+    return ControlText(control);
+}
+
+void TEditDialog::ResetModified() {
+    unchanged_.clear();
+    for (const FieldBinding& b : std::as_const(bindings_))
+        unchanged_.append(StateText(b.control));
+    marked_ = false;
+}
+
+bool TEditDialog::Modified() const {
+    if (marked_) return true;
+    if (unchanged_.size() != bindings_.size()) return false;
+    for (qsizetype i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].control != EID && StateText(bindings_[i].control) != unchanged_[i])
+            return true;
+    return false;
 }
 
 QLabel* TEditDialog::AddField(QGridLayout* grid, int row, int column, const QString& caption,
@@ -379,8 +427,10 @@ void TEditDialog::SetControl(const FieldBinding& b, const ClientDataset& data, i
     if (auto* lookup = qobject_cast<TLookupEdit*>(c)) {
         lookup->setText(text);
         lookup->setCursorPosition(0);
-        if (!b.codeColumn.isEmpty() && data.fieldIndex(b.codeColumn) >= 0)
-            lookup->setHelpKeyword(data.text(row, b.codeColumn).trimmed());
+        // A stored name is no typed one, with or without its code.
+        lookup->setHelpKeyword(!b.codeColumn.isEmpty() && data.fieldIndex(b.codeColumn) >= 0
+                                   ? data.text(row, b.codeColumn).trimmed()
+                                   : QString());
     } else if (auto* date = qobject_cast<TDateEdit*>(c)) {
         date->setDate(data.dateValue(row, b.column));
     } else if (auto* combo = qobject_cast<TValueCombo*>(c)) {
@@ -457,6 +507,8 @@ QString TEditDialog::CheckData() {
         const QString problem = RequiredProblem(control);
         if (!problem.isEmpty()) return problem;
     }
+    if (const QString problem = DateProblem(); !problem.isEmpty()) return problem;
+    if (const QString problem = CheckLookups(); !problem.isEmpty()) return problem;
     if (!unique_.table.isEmpty() && nameControl_) {
         const QString name = ControlText(nameControl_).trimmed();
         QString sql = QStringLiteral("select %1 from dbo.%2 where %3='%4'")
@@ -479,7 +531,54 @@ QString TEditDialog::CheckData() {
     return {};
 }
 
+QString TEditDialog::FieldName(QWidget* control) const {
+    const QLabel* label = FieldLabel(control);
+    QString name = label ? label->text() : control->objectName();
+    name.remove(QLatin1Char(' ')).remove(QChar(0x3000));
+    name.remove(QLatin1Char(':')).remove(QChar(0xff1a));
+    return name;
+}
+
+QString TEditDialog::DateProblem() {
+    for (const FieldBinding& b : std::as_const(bindings_)) {
+        auto* date = qobject_cast<TDateEdit*>(b.control);
+        if (!date || !date->Unreadable()) continue;
+        date->setFocus();
+        return QStringLiteral("%1“%2”不是有效的日期，请按“年-月-日”输入，如2024-03-15!")
+            .arg(FieldName(date), date->text().trimmed());
+    }
+    return {};
+}
+
+QString TEditDialog::CheckLookups() {
+    for (const FieldBinding& b : std::as_const(bindings_)) {
+        auto* lookup = qobject_cast<TLookupEdit*>(b.control);
+        if (!lookup || !lookup->Typed() || lookup->isReadOnly() || !lookup->isEnabled()) continue;
+        const QString name = lookup->text().trimmed();
+        const int rows = lookup->Resolve();
+        if (rows == 1) continue;
+        lookup->setFocus();
+        return rows == 0
+                   ? QStringLiteral("%1“%2”不存在，请从列表中选择!").arg(FieldName(lookup), name)
+                   : QStringLiteral("%1“%2”不止一个，请从列表中选择!").arg(FieldName(lookup), name);
+    }
+    return {};
+}
+
+TEditDialog::CloseAnswer TEditDialog::AskToSave() {
+    if (!Modified()) return CloseAnswer::Close;
+    const auto answer =
+        ShowMessage(this, {QMessageBox::Question, QStringLiteral("提示"),
+                           QStringLiteral("数据已修改，是否保存？"),
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel});
+    if (answer == QMessageBox::No) return CloseAnswer::Close;
+    if (answer != QMessageBox::Yes) return CloseAnswer::Stay;
+    SbSaveClick();
+    return lastSaveOk_ ? CloseAnswer::Saved : CloseAnswer::Stay;
+}
+
 void TEditDialog::SbSaveClick() {
+    lastSaveOk_ = false;
     Guarded(this, [this] {
         const QString problem = CheckData();
         if (!problem.isEmpty()) {
@@ -497,6 +596,7 @@ void TEditDialog::SbSaveClick() {
             return;
         }
         EID->setText(code);
+        lastSaveOk_ = true;
         ShowInfo(this, msg);
         Saved();
     });
@@ -515,7 +615,30 @@ void TEditDialog::Saved() {
 }
 
 void TEditDialog::SbCloseClick() {
-    done(mrNo);
+    switch (AskToSave()) {
+    case CloseAnswer::Stay:
+        return;
+    case CloseAnswer::Saved:
+        // A dialog that stays open after saving closes now; the others closed on saving.
+        if (result() != mrOk) done(mrOk);
+        return;
+    case CloseAnswer::Close:
+        done(mrNo);
+        return;
+    }
+}
+
+void TEditDialog::reject() {
+    switch (AskToSave()) {
+    case CloseAnswer::Stay:
+        return;
+    case CloseAnswer::Saved:
+        if (result() != mrOk) done(mrOk);
+        return;
+    case CloseAnswer::Close:
+        QDialog::reject();
+        return;
+    }
 }
 
 } // namespace fleet::client

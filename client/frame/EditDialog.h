@@ -2,9 +2,11 @@
 // The edit dialog of the list screens: a modal form that adds or edits one record. One table
 // binds its controls to the record's fields and to the list's result columns: it fills the
 // dialog from the list's current row on edit and fills the record on save. The common
-// checks (identifier, required fields, a unique name counted on the server), the save through
-// `SetDataMsg`, Enter moving on, F2/F4, and the mnemonic code that follows the name live
-// here; a screen's dialog declares its fields as rows of its form (`Field`).
+// checks (identifier, required fields, readable dates, typed lookup names that name a row, a
+// unique name counted on the server), the save through `SetDataMsg`, Enter moving on and
+// pressing buttons, F2/F4, the question before unsaved changes are lost, and the mnemonic
+// code that follows the name live here; a screen's dialog declares its fields as rows of its
+// form (`Field`).
 
 #include "UnSetData.h"
 
@@ -13,6 +15,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 QT_BEGIN_NAMESPACE
@@ -116,8 +119,8 @@ public:
     virtual void FillFromRow(const ClientDataset& data, int row);
 
     /// The empty text when the fields may be saved, else the message; focuses the offending
-    /// control. Common rules in order: identifier, required fields, unique name. May throw
-    /// (transport) from the uniqueness query.
+    /// control. Common rules in order: identifier, required fields, readable dates, typed
+    /// lookup names (`CheckLookups`), unique name. May throw (transport) from the queries.
     virtual QString CheckData();
 
     /// Fills a zeroed record: the operation field := `EditMode`, then every bound field from
@@ -128,8 +131,13 @@ public:
     /// the dialog open with the focus on the name, anything else takes the answered
     /// identifier into `EID`, shows the message and ends with `Saved()`.
     virtual void SbSaveClick();
-    /// Closes with mrNo.
+    /// Closes with mrNo; with unsaved changes only after the question (`AskToSave`).
     void SbCloseClick();
+    /// Esc and the window's close button: as `SbCloseClick`.
+    void reject() override;
+
+    /// The user changed a bound control since the dialog was filled (`ResetModified`).
+    virtual bool Modified() const;
 
     /// The status and message of the last save (for callers that look at them).
     int LastStatus() const { return lastStatus_; }
@@ -185,6 +193,23 @@ protected:
     void SetNameControl(QWidget* name, QLineEdit* mnemonic = nullptr);
     void SetUniqueName(const UniqueName& rule) { unique_ = rule; }
 
+    /// The caption of a field's label without colon and spaces ("驾 驶 员:" gives "驾驶员").
+    QString FieldName(QWidget* control) const;
+    /// A date box with a text that is no date: its message, focusing it; "" when none.
+    QString DateProblem();
+    /// A lookup whose name was typed (no code) is looked up once in its picker: exactly
+    /// one row of that name gives the code, else the message naming the field, focusing it.
+    QString CheckLookups();
+
+    /// The bound controls as they are now count as unchanged (after filling).
+    void ResetModified();
+    /// A change that no bound control shows (a new picture).
+    void MarkModified() { marked_ = true; }
+    /// What closing with unsaved changes comes to.
+    enum class CloseAnswer { Close, Saved, Stay };
+    /// Unchanged: Close. Changed: "数据已修改，是否保存？" with 是 (save; Saved when the save
+    /// went through, else Stay), 否 (Close) and 取消 (Stay).
+    CloseAnswer AskToSave();
     /// `FormCreate`: prepares the editors (`PrepareEditors`), colours `EID`, makes Enter
     /// move on and F2/F4 save and close in every input control, and sets the tab order:
     /// the field rows as the grid reads (row by row, left to right), then the other
@@ -198,7 +223,7 @@ protected:
                      QWidget* control, bool required = false, int columnSpan = 1);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    /// Starts in the name control.
+    /// Starts in the name control (else the first field), the fields counting as filled.
     void showEvent(QShowEvent* event) override;
 
     /// The write of a checked and filled record with operation `OpCode()`: answers the
@@ -214,6 +239,8 @@ protected:
 private:
     /// The control's value as text: a value combo's value, a date "YYYY-MM-DD" or "".
     static QString ControlText(QWidget* control);
+    /// What a control holds, as compared for `Modified`.
+    static QString StateText(QWidget* control);
     void SetControl(const FieldBinding& binding, const ClientDataset& data, int row);
     void FillField(Record& record, const QString& field, QWidget* control);
 
@@ -229,6 +256,9 @@ private:
     QLineEdit* mnemonic_ = nullptr;
     UniqueName unique_;
     bool filling_ = false;
+    QStringList unchanged_;
+    bool marked_ = false;
+    bool lastSaveOk_ = false;
     int lastStatus_ = 0;
     QString lastMessage_;
 };

@@ -107,6 +107,8 @@ TListScreen::TListScreen(ListScreenConfig config, QWidget* parent)
                        static_cast<QWidget*>(EEndt), static_cast<QWidget*>(view)})
         if (w) w->installEventFilter(this);
     EnterClicks(EQuery, SbQuery);
+    // Focus given to the screen (on opening) goes to the keyword box, whose keys work.
+    setFocusProxy(EQuery);
 }
 
 TListScreen::~TListScreen() {
@@ -342,7 +344,7 @@ void TListScreen::SbdeleteClick() {
         ShowInfo(this, QStringLiteral("无数据可删除!"));
         return;
     }
-    if (!AskYesNo(this, Question(row))) return;
+    if (!AskDelete(this, Question(row))) return;
     if (config_.remove.kind == ListDelete::Record)
         DeleteRecordForm(row);
     else
@@ -362,10 +364,9 @@ void TListScreen::DeleteRecordForm(int row) {
         RecordToVariant(record, data);
         QString msg;
         const int status = SetDataMsg(form.opCode, data, msg);
-        if (status == -1)
-            ShowInfo(this, msg);
-        else
-            RefreshList({}, {});
+        // The server's answer is shown either way, as the generic form does.
+        if (!msg.trimmed().isEmpty()) ShowInfo(this, msg);
+        if (status != -1) RefreshList({}, {});
     });
 }
 

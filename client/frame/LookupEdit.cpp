@@ -1,5 +1,6 @@
 #include "LookupEdit.h"
 
+#include "ClientDataset.h"
 #include "FrQuery.h"
 #include "UnDM.h"
 
@@ -52,6 +53,28 @@ TLookupEdit::TLookupEdit(QWidget* parent) : QLineEdit(parent) {
     button_->setObjectName(QStringLiteral("LookupButton"));
     button_->setToolTip(QStringLiteral("选择"));
     connect(button_, &QAction::triggered, this, [this] { ButtonClick(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        helpKeyword_.clear();
+        typed_ = true;
+    });
+}
+
+int TLookupEdit::Resolve() {
+    const QString name = text().trimmed();
+    TFrQuery picker(window());
+    if (configure) configure(picker);
+    picker.EQuery->setText(name);
+    picker.SbQueryClick();
+    const ClientDataset& data = picker.ADOQuery1();
+    int found = -1;
+    int count = 0;
+    for (int r = 0; r < data.rowCount(); ++r) {
+        if (data.text(r, 0).trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
+        found = r;
+        ++count;
+    }
+    if (count == 1) Take(picker, found);
+    return count;
 }
 
 TLookupEdit::PickerShow TLookupEdit::SetPickerShow(PickerShow show) {

@@ -1,8 +1,9 @@
 #pragma once
 // The button edit of a lookup field: its text is the visible name of a master record, its
 // `HelpKeyword` the hidden code. The button lists every row in the picker `TFrQuery`; Enter
-// looks the typed text up and takes a single match without showing the picker. What a
-// picker lists is the business of the picker catalogue of the modules.
+// looks the typed text up and takes a single match without showing the picker. Typing drops
+// the code, so that an old code never travels with a new name. What a picker lists is the
+// business of the picker catalogue of the modules.
 
 #include <QLineEdit>
 #include <QString>
@@ -27,7 +28,17 @@ public:
 
     /// The hidden code of the chosen row.
     QString HelpKeyword() const { return helpKeyword_; }
-    void setHelpKeyword(const QString& code) { helpKeyword_ = code; }
+    /// Sets the code; the text counts as chosen or stored, no longer as typed.
+    void setHelpKeyword(const QString& code) {
+        helpKeyword_ = code;
+        typed_ = false;
+    }
+    /// The user typed the text since a row was taken or the field was filled: it names no
+    /// code yet.
+    bool Typed() const { return typed_ && !text().trimmed().isEmpty(); }
+    /// Looks the trimmed text up once in the picker's select: exactly one row of that name
+    /// (column 0, case aside) is taken; answers how many rows have that name. May throw.
+    int Resolve();
 
     std::function<void(TFrQuery&)> configure;
 
@@ -59,6 +70,7 @@ private:
     void MoveToNext();
 
     QString helpKeyword_;
+    bool typed_ = false;
     QAction* button_ = nullptr;
 };
 

@@ -129,6 +129,7 @@ QMessageBox::StandardButton DefaultMessage(QWidget* parent, const MessageRequest
         {QMessageBox::Cancel, "取消"}};
     for (const auto& [which, caption] : captions)
         if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(caption));
+    if (r.defaultButton != QMessageBox::NoButton) box.setDefaultButton(r.defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -441,6 +442,12 @@ void ShowInfo(QWidget* parent, const QString& text) {
 bool AskYesNo(QWidget* parent, const QString& text) {
     return ShowMessage(parent, {QMessageBox::Question, QStringLiteral("提示"), text,
                                 QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+bool AskDelete(QWidget* parent, const QString& text) {
+    return ShowMessage(parent, {QMessageBox::Question, QStringLiteral("提示"), text,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+           QMessageBox::Yes;
 }
 
 QString ErrorText(const std::exception& error) {

@@ -174,6 +174,8 @@ struct MessageRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    /// The button Enter presses; none: the box's own choice.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 /// Shows a message box and answers the button pressed. The default shows a real modal
 /// QMessageBox; tests install one that records and answers.
@@ -188,6 +190,8 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& r
 void ShowInfo(QWidget* parent, const QString& text);
 /// Question box titled "提示" with Yes/No; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+/// A delete's question: as `AskYesNo`, but Enter answers No.
+bool AskDelete(QWidget* parent, const QString& text);
 
 /// Text of the application's error box for an error: a lost or failed connection reads in
 /// Chinese with the technical detail after it; a server error shows the server's message.

@@ -60,6 +60,7 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {RzBitBtn1, RzBitBtn2}) {
         b->setAutoDefault(false);
         b->setMinimumSize(88, 30);
+        EnterClicks(b, b); // Enter on the focused button presses it
     }
 
     auto* heading = new QLabel(Tr("请设置应用服务器的地址和端口"), this);

@@ -129,9 +129,11 @@ TEST_F(FrFileTest, BinaryFileRoundTripThroughAVehiclesAttachments) {
             const QString code = text(u"编号");
             messages.questionAnswer = QMessageBox::Yes;
             files->Sbdelete->click();
+            ASSERT_GE(messages.shown.size(), 2u);
             EXPECT_EQ(
-                messages.last(),
+                messages.shown[messages.shown.size() - 2].text,
                 QStringLiteral("您确定要删除车辆:\"京E00005\"编号:\"%1\"的附件吗?").arg(code));
+            EXPECT_EQ(messages.last(), QStringLiteral("删除成功！"));
             EXPECT_TRUE(files->ADOQuery1().isEmpty());
             files->SbClose->click();
         },

@@ -130,7 +130,8 @@ TEST_F(FrJCCarTest, AddsAVehicleWithItsLookupsAndPicture) {
             EXPECT_FALSE(provisional.isEmpty());
             EXPECT_EQ(d->EZT->value(), QStringLiteral("1"));
             EXPECT_EQ(d->EGMJG->text(), QStringLiteral("0"));
-            EXPECT_EQ(d->EGMDT->date(), BusinessDate);
+            EXPECT_TRUE(d->EGMDT->text().isEmpty()); // no natural default
+            d->EGMDT->setDate(BusinessDate);
             EXPECT_TRUE(d->JSYImage->IsPlaceholder());
 
             d->ECPH->setText(QStringLiteral("京A12345"));
@@ -299,7 +300,8 @@ TEST_F(FrJCCarTest, DeleteOfAVehicleWithACertificateIsRefusedWithTheServersReaso
     RunSql(QStringLiteral("delete from dbo.TCLZZ where ZZCode='ZZ-1'"));
     messages.shown.clear();
     screen.Sbdelete->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("您确定要删除车牌号:\"京C00003\"吗?")});
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("您确定要删除车牌号:\"京C00003\"吗?"),
+                                             QStringLiteral("删除成功！")}));
     EXPECT_EQ(screen.ADOQuery1().locate(u"编号", code), -1);
 }
 

@@ -40,7 +40,7 @@ TEST_F(FrJCSJTest, DriverWithEmptyDatesIsSentWithDayZero) {
             auto* d = qobject_cast<TFrJCSJAdd*>(w);
             ASSERT_NE(d, nullptr);
             EXPECT_FALSE(d->Browsing());
-            EXPECT_EQ(d->ECSDT->date(), BusinessDate); // dates start on the business date
+            EXPECT_TRUE(d->ECSDT->text().isEmpty()); // no date of a driver has a default
             d->ESJMC->setText(QStringLiteral("张三"));
             EXPECT_EQ(d->EZJM->text(), QStringLiteral("ZS"));
             d->ESex->setValue(QStringLiteral("2"));

@@ -62,11 +62,6 @@ TFrJCZYAdd::TFrJCZYAdd(QWidget* parent) : TEditDialog(parent) {
     FormCreate();
 }
 
-void TFrJCZYAdd::IniFrm() {
-    ECSDT->setDate(BusinessDate);
-    ERZDT->setDate(BusinessDate);
-}
-
 void TFrJCZYAdd::FillRecord(Record& record) {
     TEditDialog::FillRecord(record);
     const QString dayZero = DayZero().toString(QStringLiteral("yyyy-MM-dd"));

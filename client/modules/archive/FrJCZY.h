@@ -42,8 +42,6 @@ public:
     QLineEdit* ERemark = nullptr;
     QCheckBox* EUser = nullptr; // "是否系统用户"
 
-    /// Both date boxes on the business date.
-    void IniFrm() override;
     /// An empty date box travels as day 0 ("1899-12-30").
     void FillRecord(Record& record) override;
 };

@@ -249,7 +249,7 @@ void TFrCode::SbdeleteClick() {
         return;
     }
     const QString name = ADOQuery1().text(row, u"ZDMC").trimmed();
-    if (!AskYesNo(this, QStringLiteral("您确定要删除字典:\"") + name + QStringLiteral("\"吗?")))
+    if (!AskDelete(this, QStringLiteral("您确定要删除字典:\"") + name + QStringLiteral("\"吗?")))
         return;
     Guarded(this, [&] {
         // A delete carries only the code.

@@ -141,6 +141,7 @@ void TBrowseEditDialog::BrowseCreate() {
     connect(PCinfo, &QTabWidget::currentChanged, this, [this](int index) { RefreshPage(index); });
     connect(JSYImage, &TPictureBox::imageChanged, this, [this] {
         if (PCinfo->currentWidget() == ImagePage) RefreshPage(PCinfo->currentIndex());
+        if (!browsing_) MarkModified();
     });
     FormCreate();
     // Function keys reach the dialog from every control (the base watches the input
@@ -201,7 +202,7 @@ void TBrowseEditDialog::ShowRecord(const QString& code) {
         if (record.rowCount() > 0) {
             FillFromRow(record, 0);
         } else {
-            EmptyInputs(false);
+            EmptyInputs();
             EID->clear();
         }
         LoadPicture(record.rowCount() > 0 ? code : QString());
@@ -270,10 +271,10 @@ void TBrowseEditDialog::SetRead(bool readOnly) {
 }
 
 void TBrowseEditDialog::ClearFields() {
-    EmptyInputs(true);
+    EmptyInputs();
 }
 
-void TBrowseEditDialog::EmptyInputs(bool businessDate) {
+void TBrowseEditDialog::EmptyInputs() {
     for (const FieldBinding& b : Bindings()) {
         QWidget* c = b.control;
         if (c == EID) continue;
@@ -281,7 +282,7 @@ void TBrowseEditDialog::EmptyInputs(bool businessDate) {
             lookup->clear();
             lookup->setHelpKeyword({});
         } else if (auto* date = qobject_cast<TDateEdit*>(c)) {
-            date->setDate(businessDate ? BusinessDate : QDate());
+            date->setDate({});
         } else if (auto* edit = qobject_cast<QLineEdit*>(c)) {
             edit->clear();
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
@@ -302,6 +303,7 @@ void TBrowseEditDialog::SbAddClick() {
     SetState(false);
     EditMode = 1;
     EID->setText(NewTableId(config_.tableName, false));
+    ResetModified();
     if (nameControl_) nameControl_->setFocus();
 }
 
@@ -318,11 +320,24 @@ void TBrowseEditDialog::SbEditClick() {
     }
     EditMode = 2;
     SetState(false);
+    ResetModified();
+}
+
+bool TBrowseEditDialog::Modified() const {
+    return !browsing_ && TEditDialog::Modified();
 }
 
 void TBrowseEditDialog::SbCancelClick() {
-    SetState(true);
-    ShowCurrent();
+    switch (AskToSave()) {
+    case CloseAnswer::Stay:
+        return;
+    case CloseAnswer::Saved: // browsing the saved record already
+        return;
+    case CloseAnswer::Close:
+        SetState(true);
+        ShowCurrent();
+        return;
+    }
 }
 
 void TBrowseEditDialog::SbUpiMageClick() {

@@ -88,8 +88,11 @@ public:
     void StartAdd(const QString& tableName) override;
     /// Edit: mode 2 and edit state. Needs the edit authority and a record.
     void SbEditClick();
-    /// Cancel: browse state, the current record read again.
+    /// Cancel: browse state, the current record read again; with unsaved changes only after
+    /// the question (`AskToSave`: 是 saves and browses the saved record).
     void SbCancelClick();
+    /// Only while editing: the user changed a field or the picture since the edit began.
+    bool Modified() const override;
     /// Save, only while editing: first page, then the base's save, whose write carries the
     /// picture (`SendRecord`) and which stays open browsing the saved record (`Saved`).
     void SbSaveClick() override;
@@ -121,8 +124,9 @@ protected:
     /// a save failed.
     void SetNameControl(QWidget* name, QLineEdit* mnemonic = nullptr);
 
-    /// Clears the fields for an add: texts, memos and lookup codes empty, date boxes on
-    /// the business date. Subclasses set their numbers and combos after it.
+    /// Clears the fields for an add: texts, memos, lookup codes and date boxes empty (no
+    /// date of a vehicle or a driver has a natural default). Subclasses set their numbers
+    /// and combos after it.
     virtual void ClearFields();
     /// The page just shown is brought up to date with the current record (the picture page
     /// copies the picture). Subclasses refresh their own pages.
@@ -143,8 +147,8 @@ private:
     bool FunctionKey(int key);
     void ShowCurrent();
     void LoadPicture(const QString& code);
-    /// Empties every bound input; date boxes get the business date when `businessDate`.
-    void EmptyInputs(bool businessDate);
+    /// Empties every bound input.
+    void EmptyInputs();
 
     BrowseEditConfig config_;
     ClientDataset list_;
