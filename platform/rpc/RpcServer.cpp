@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -205,6 +206,10 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::unique_ptr<IVQServer> sess
                              std::size_t frameLimit, QObject* parent)
     : QObject(parent), socket_(socket), session_(std::move(session)), frameLimit_(frameLimit) {
     signedIn_ = session_->isSignedIn();
+    session_->watchClient([descriptor = socket_->socketDescriptor()] {
+        pollfd p{static_cast<int>(descriptor), POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    });
     socket_->setParent(this);
     peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
     socket_->setReadBufferSize(kReadSlice);

@@ -41,6 +41,9 @@ public:
     /// Whether the client has signed in; until then the connection gets the tighter
     /// limits of ConnectionLimits.
     virtual bool isSignedIn() const { return true; }
+    /// Gives the session a question it may ask while it serves a request: whether the
+    /// client has gone meanwhile (so that a long statement can stop).
+    virtual void watchClient(std::function<bool()> clientGone) { (void)clientGone; }
 };
 
 /// Largest request frame before sign-in: a login and the update requests are far smaller.

@@ -25,7 +25,17 @@ QString EngineMessage(const QSqlError& error) {
     return text;
 }
 
+QString BudgetMessage(std::chrono::milliseconds budget) {
+    return QStringLiteral("the statement ran longer than its time budget of %1 s and was stopped")
+        .arg(budget.count() / 1000.0);
+}
+
 void ThrowSqlError(const QSqlError& error) {
+    // PostgreSQL's query_canceled: statement_timeout (the server cancels nothing else).
+    if (error.nativeErrorCode() == QLatin1String("57014"))
+        throw LimitError(QStringLiteral("the statement ran longer than its time budget and was "
+                                        "stopped (%1)")
+                             .arg(EngineMessage(error)));
     throw DbError(EngineMessage(error));
 }
 
@@ -147,6 +157,60 @@ Database::~Database() {
     if (db_.isOpen()) db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Database::setStatementLimits(std::chrono::milliseconds budget, std::size_t valueLength) {
+    budget_ = std::max(budget, std::chrono::milliseconds(0));
+    if (sqlite3* handle = sqliteHandle()) {
+        // Often enough to stop within a fraction of a second, rarely enough to cost nothing.
+        sqlite3_progress_handler(handle, 4000, &Database::onProgress, this);
+        if (valueLength > 0)
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH,
+                          static_cast<int>(std::min<std::size_t>(valueLength, 1000000000)));
+    } else if (engine_ == Engine::PostgreSQL) {
+        execRaw(QStringLiteral("SET statement_timeout = %1").arg(budget_.count()));
+    }
+}
+
+int Database::onProgress(void* self) {
+    auto* db = static_cast<Database*>(self);
+    if (db->budgetDepth_ == 0) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (db->budget_.count() > 0 && now > db->deadline_) {
+        db->stopped_ = Stop::Budget;
+        return 1;
+    }
+    if (db->clientGone_ && now - db->lastProbe_ > std::chrono::milliseconds(250)) {
+        db->lastProbe_ = now;
+        if (db->clientGone_()) {
+            db->stopped_ = Stop::ClientGone;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+Database::BudgetScope::BudgetScope(Database& db) : db_(db) {
+    if (db_.budgetDepth_++ == 0) {
+        db_.stopped_ = Stop::None;
+        db_.lastProbe_ = std::chrono::steady_clock::now();
+        db_.deadline_ = db_.lastProbe_ + db_.budget_;
+    }
+}
+
+Database::BudgetScope::~BudgetScope() {
+    --db_.budgetDepth_;
+}
+
+void Database::throwIfStopped() const {
+    switch (stopped_) {
+    case Stop::Budget:
+        throw LimitError(BudgetMessage(budget_));
+    case Stop::ClientGone:
+        throw LimitError(QStringLiteral("the statement was stopped: its client has gone"));
+    case Stop::None:
+        break;
+    }
 }
 
 void Database::execRaw(const QString& sql) {

@@ -5,7 +5,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -41,6 +43,13 @@ public:
     explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+/// A statement stopped by a limit of the server (its time budget, its client gone, an
+/// answer too large); the message says which, for the client to show.
+class LimitError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 /// The engine's own text of a Qt Sql error (Qt's generic wrapper text only when the
 /// engine gave none).
 QString EngineMessage(const QSqlError& error);
@@ -67,6 +76,29 @@ public:
 
     /// Runs one statement without parameters or result (DDL, pragmas, transaction control).
     void execRaw(const QString& sql);
+
+    /// The time a statement of a client may run (zero: no limit) and the largest text or
+    /// blob a statement may make (zero: the engine's own). SQLite stops a statement from
+    /// its progress handler, PostgreSQL with statement_timeout.
+    void setStatementLimits(std::chrono::milliseconds budget, std::size_t valueLength = 0);
+    std::chrono::milliseconds statementBudget() const { return budget_; }
+    /// Asked now and then while a statement runs on SQLite: true stops it (its client has
+    /// gone).
+    void setClientGoneProbe(std::function<bool()> probe) { clientGone_ = std::move(probe); }
+    /// Held while a client's statement or procedure runs: the budget counts from the
+    /// outermost one.
+    class BudgetScope {
+    public:
+        explicit BudgetScope(Database& db);
+        ~BudgetScope();
+        BudgetScope(const BudgetScope&) = delete;
+        BudgetScope& operator=(const BudgetScope&) = delete;
+
+    private:
+        Database& db_;
+    };
+    /// Throws LimitError when the last statement was stopped by a limit.
+    void throwIfStopped() const;
 
     /// Depth of the transactions opened with `Transaction` (0 = autocommit).
     int transactionDepth() const { return transactionDepth_; }
@@ -102,9 +134,17 @@ private:
     std::recursive_timed_mutex& writerTurn();
     SharedFile& shared();
 
+    static int onProgress(void* self);
+
     QSqlDatabase db_;
     Engine engine_;
     QString connectionName_;
+    std::chrono::milliseconds budget_{0};
+    std::function<bool()> clientGone_;
+    int budgetDepth_ = 0;
+    std::chrono::steady_clock::time_point deadline_{};
+    std::chrono::steady_clock::time_point lastProbe_{};
+    enum class Stop { None, Budget, ClientGone } stopped_ = Stop::None;
     QString userId_;
     int transactionDepth_ = 0;
     // SQLite: prepared transaction control and pragmas, with the connection they belong to.

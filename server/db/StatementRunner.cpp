@@ -406,6 +406,15 @@ void RestoreSpelling(std::vector<Column>& columns, SqlPart& part) {
     throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
+/// A text or blob longer than the connection allows (the answer's limit) is a limit of
+/// the server, said as such.
+void ThrowSqliteLimit(sqlite3* handle) {
+    if (sqlite3_errcode(handle) == SQLITE_TOOBIG)
+        throw LimitError(QStringLiteral("a value of the answer passes the limit of %1 bytes and "
+                                        "the statement was stopped")
+                             .arg(sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1)));
+}
+
 detail::StmtHandle PrepareSqlite(sqlite3* handle, const QByteArray& sql, unsigned flags) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -659,6 +668,7 @@ void Statement::openReadOnly(RowSink& sink) {
 }
 
 ResultSet Statement::runProcedure(bool readOnly) {
+    const Database::BudgetScope budget(db_);
     const ProcedureInfo* procedure = FindProcedure(callForm_->procedure);
     if (!procedure) throw DbError(QStringLiteral("procedure %1 not found").arg(text_));
     QVariantList values;
@@ -673,6 +683,7 @@ ResultSet Statement::runProcedure(bool readOnly) {
 }
 
 ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
+    const Database::BudgetScope budget(db_);
     const Engine engine = db_.engine();
     // Kept alive for this run even if a nested statement pushes it out of the cache.
     const std::shared_ptr<ParsedText> parsed = parsed_;
@@ -727,9 +738,12 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
                 if (BindSqlite(stmt, int(i) + 1, value(part.params[i])) != SQLITE_OK)
                     ThrowSqlite(handle);
             int step = sqlite3_step(stmt);
-            if (step != SQLITE_ROW && step != SQLITE_DONE) ThrowSqlite(handle);
-            if (db_.transactionDepth() == 0 && !sqlite3_stmt_readonly(stmt))
-                autocommitWrite = true;
+            if (step != SQLITE_ROW && step != SQLITE_DONE) {
+                db_.throwIfStopped();
+                ThrowSqliteLimit(handle);
+                ThrowSqlite(handle);
+            }
+            if (db_.transactionDepth() == 0 && !sqlite3_stmt_readonly(stmt)) autocommitWrite = true;
             if (affected) *affected = sqlite3_changes(handle);
             const int count = sqlite3_column_count(stmt);
             if (!haveResult && count > 0) {
@@ -750,7 +764,11 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
                     else
                         result.rows.push_back(std::move(row));
                 }
-                if (step != SQLITE_DONE) ThrowSqlite(handle);
+                if (step != SQLITE_DONE) {
+                    db_.throwIfStopped();
+                    ThrowSqliteLimit(handle);
+                    ThrowSqlite(handle);
+                }
             }
         } else {
             // Values go into the text as literals: one round trip, and no server-side

@@ -98,6 +98,9 @@ void ServerHost::startListeners() {
     limits.unsignedIdle = std::chrono::seconds(l.SignInSeconds);
     limits.frameDeadline = std::chrono::seconds(l.FrameSeconds);
     admission_->setLimits(limits);
+    ops::SessionLimits session;
+    session.statementBudget = std::chrono::seconds(l.QuerySeconds);
+    ops::TDBServer::setSessionLimits(session);
     qCInfo(lcHost).noquote()
         << QStringLiteral("connections: %1 at most, %2 per address, %3 not signed in (%4 per "
                           "address); open files allow about %5 signed-in connections")

@@ -38,8 +38,7 @@ QString ColumnType(QMetaType type) {
 } // namespace
 
 Variant ToWireValue(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return Variant::null();
+    if (!value.isValid() || value.isNull()) return Variant::null();
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return Variant(value.toBool());
@@ -65,8 +64,7 @@ Variant ToWireValue(const QVariant& value) {
 }
 
 QString ValueText(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return {};
+    if (!value.isValid() || value.isNull()) return {};
     switch (value.metaType().id()) {
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -90,8 +88,8 @@ void DataPacketSink::columns(const std::vector<db::Column>& columns) {
     packet_.columns.clear();
     typeKnown_.clear();
     for (const db::Column& c : columns) {
-        packet_.columns.push_back({c.name, ColumnType(c.type.isValid() ? c.type
-                                                                      : QMetaType::fromType<QString>())});
+        packet_.columns.push_back(
+            {c.name, ColumnType(c.type.isValid() ? c.type : QMetaType::fromType<QString>())});
         typeKnown_.push_back(c.type.isValid());
     }
 }
@@ -112,15 +110,23 @@ void DataPacketSink::row(const QVariantList& values) {
         bool ok = false;
         if (v.isText() && type == rpc::kColumnFloat) {
             double d = value.toDouble(&ok);
-            if (ok)
-                v = Variant(d);
+            if (ok) v = Variant(d);
         } else if (v.isText() && type == rpc::kColumnInteger) {
             qlonglong n = value.toLongLong(&ok);
-            if (ok)
-                v = Variant(static_cast<std::int64_t>(n));
+            if (ok) v = Variant(static_cast<std::int64_t>(n));
         }
+        // CBOR: a head of at most 9 bytes, then the text or bytes.
+        size_ += 9 + (v.isText() ? v.text().size() : 0) +
+                 (v.kind() == Variant::Kind::Bytes ? v.bytes().size() : 0);
         out.push_back(std::move(v));
     }
+    size_ += 9;
+    if (limit_ > 0 && size_ > limit_)
+        throw db::LimitError(QStringLiteral("the answer passes the frame limit of %1 bytes after "
+                                            "%2 rows and was stopped; select fewer rows or "
+                                            "columns")
+                                 .arg(limit_)
+                                 .arg(packet_.rows.size()));
     packet_.rows.push_back(std::move(out));
 }
 

@@ -18,6 +18,9 @@ QString ValueText(const QVariant& value);
 /// engine did not say takes the type of its first value that is not null.
 class DataPacketSink : public db::RowSink {
 public:
+    /// `limit` above 0: the rows stop with db::LimitError as soon as their encoded size
+    /// passes it (a fair upper estimate), long before a whole answer is held.
+    explicit DataPacketSink(std::size_t limit = 0) : limit_(limit) {}
     void columns(const std::vector<db::Column>& columns) override;
     void row(const QVariantList& values) override;
     rpc::DataPacket take() { return std::move(packet_); }
@@ -25,6 +28,8 @@ public:
 private:
     rpc::DataPacket packet_;
     std::vector<bool> typeKnown_;
+    std::size_t limit_ = 0;
+    std::size_t size_ = 0;
 };
 
 /// All rows of a result with its column names and types.

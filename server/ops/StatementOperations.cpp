@@ -14,12 +14,27 @@ namespace fleet::ops {
 
 namespace {
 
-QString Text(const Variant& v) { return QString::fromStdString(v.toText()); }
-Variant WireText(const QString& s) { return Variant(s.toStdString()); }
+QString Text(const Variant& v) {
+    return QString::fromStdString(v.toText());
+}
+
+/// Keeps the column names, the first row and the count of a result, not its rows.
+class FirstRowSink : public db::RowSink {
+public:
+    void columns(const std::vector<db::Column>& columns) override { result.columns = columns; }
+    void row(const QVariantList& values) override {
+        if (count++ == 0) result.addRow(values);
+    }
+    db::ResultSet result;
+    std::int64_t count = 0;
+};
+Variant WireText(const QString& s) {
+    return Variant(s.toStdString());
+}
 
 // Operation 5. A procedure call that answers a refusal status is a refusal, not
 // a success, even though the operation reads no result otherwise.
-void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant&StrList, Variant& MS) {
+void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     OpZT = Variant(-1);
     try {
         db::Statement query(session.database(), Text(StrList));
@@ -36,6 +51,9 @@ void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant&StrList, Varian
         }
         OpZT = Variant(1);
         MS = WireText(MsgOperationDone());
+    } catch (const db::LimitError& e) {
+        OpZT = Variant(-1);
+        MS = WireText(QString::fromUtf8(e.what()));
     } catch (const std::exception&) {
         OpZT = Variant(-1);
         MS = WireText(MsgOperationFailed());
@@ -46,8 +64,13 @@ void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant&StrList, Varian
 void CountSelectRows(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     try {
         db::Statement query(session.database(), Text(StrList));
-        OpZT = Variant(query.openReadOnly().rowCount());
+        FirstRowSink rows;
+        query.openReadOnly(rows);
+        OpZT = Variant(rows.count);
         MS = Variant(std::string());
+    } catch (const db::LimitError& e) {
+        OpZT = Variant(-1);
+        MS = WireText(QString::fromUtf8(e.what()));
     } catch (const std::exception&) {
         OpZT = Variant(-1);
         MS = WireText(MsgCountFailed());
@@ -62,9 +85,11 @@ void CountTableRows(TDBServer& session, Variant& OpZT, Variant&, Variant& MS) {
     try {
         db::Statement query(session.database(), QStringLiteral("select Count(*) from ") + Text(MS));
         db::ResultSet rows = query.openReadOnly();
-        if (rows.isEmpty())
-            throw db::DbError("count answered no row");
+        if (rows.isEmpty()) throw db::DbError("count answered no row");
         OpZT = Variant(static_cast<std::int64_t>(rows.value(0, 0).toLongLong()));
+    } catch (const db::LimitError& e) {
+        OpZT = Variant(-1);
+        MS = WireText(QString::fromUtf8(e.what()));
     } catch (const std::exception&) {
         OpZT = Variant(-1);
         MS = WireText(MsgStatementFailed());
@@ -77,12 +102,10 @@ void CountTableRows(TDBServer& session, Variant& OpZT, Variant&, Variant& MS) {
 db::Statement PrepareListStatement(TDBServer& session, const Variant& StrList, bool& stop) {
     std::vector<std::string> items;
     DecodeList(items, StrList.toText());
-    if (items.empty())
-        throw std::invalid_argument("the statement list is empty");
+    if (items.empty()) throw std::invalid_argument("the statement list is empty");
     db::Statement query(session.database(), QString::fromStdString(items[0]));
     stop = QString::fromStdString(items[0]).trimmed().isEmpty();
-    if (stop)
-        return query;
+    if (stop) return query;
     if (!query.isCallForm() && !query.isReadOnly())
         throw std::invalid_argument("only a procedure call or a read-only statement may run here");
     for (std::size_t i = 1; i < items.size(); ++i)
@@ -94,9 +117,15 @@ void SelectFirstRow(TDBServer& session, Variant& OpZT, Variant& StrList, Variant
     OpZT = Variant(-1);
     bool stop = false;
     db::Statement query = PrepareListStatement(session, StrList, stop);
-    if (stop)
-        return;
-    db::ResultSet rows = query.isCallForm() ? query.open() : query.openReadOnly();
+    if (stop) return;
+    db::ResultSet rows;
+    if (query.isCallForm()) {
+        rows = query.open();
+    } else {
+        FirstRowSink sink;
+        query.openReadOnly(sink);
+        rows = std::move(sink.result);
+    }
     std::vector<std::string> first;
     for (int c = 0; c < rows.columnCount(); ++c)
         first.push_back(rows.isEmpty() ? std::string() : ValueText(rows.value(0, c)).toStdString());
@@ -108,12 +137,13 @@ void ExecuteWithParameters(TDBServer& session, Variant& OpZT, Variant& StrList, 
     OpZT = Variant(-1);
     bool stop = false;
     db::Statement query = PrepareListStatement(session, StrList, stop);
-    if (stop)
-        return;
-    if (query.isCallForm())
+    if (stop) return;
+    if (query.isCallForm()) {
         query.exec();
-    else
-        query.openReadOnly();
+    } else {
+        FirstRowSink rows;
+        query.openReadOnly(rows);
+    }
     OpZT = Variant(0);
 }
 

@@ -7,6 +7,7 @@
 #include "TConn.h"
 
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 namespace fleet::ops {
@@ -37,6 +38,21 @@ int OperationCode(const Variant& op) {
 
 } // namespace
 
+namespace {
+std::mutex gLimitsMutex;
+SessionLimits gLimits;
+} // namespace
+
+void TDBServer::setSessionLimits(const SessionLimits& limits) {
+    std::lock_guard lock(gLimitsMutex);
+    gLimits = limits;
+}
+
+SessionLimits TDBServer::sessionLimits() {
+    std::lock_guard lock(gLimitsMutex);
+    return gLimits;
+}
+
 TDBServer::TDBServer() = default;
 
 TDBServer::TDBServer(const db::ConnectionSettings& settings) {
@@ -53,11 +69,19 @@ void TDBServer::open(const db::ConnectionSettings& settings) {
     tried_ = true;
     try {
         db_ = db::Database::open(settings);
+        const SessionLimits limits = sessionLimits();
+        db_->setStatementLimits(limits.statementBudget, limits.answerLimit);
+        db_->setClientGoneProbe(clientGone_);
         TConn::setConnectState(StateConnected());
     } catch (const std::exception&) {
         db_.reset();
         TConn::setConnectState(StateDisconnected());
     }
+}
+
+void TDBServer::watchClient(std::function<bool()> clientGone) {
+    clientGone_ = std::move(clientGone);
+    if (db_) db_->setClientGoneProbe(clientGone_);
 }
 
 bool TDBServer::isConnected() const {
@@ -114,9 +138,11 @@ void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
     packet.reset();
     try {
         db::Statement query(database(), QString::fromStdString(StrSql.toText()));
-        DataPacketSink sink;
+        DataPacketSink sink(sessionLimits().answerLimit);
         query.openReadOnly(sink);
         packet = sink.take();
+    } catch (const db::LimitError&) {
+        throw; // its own message, not the bare failure of a select
     } catch (const std::exception&) {
         OpZT = Variant(-1);
         packet.reset();

@@ -4,17 +4,31 @@
 
 #include "DataPacket.h"
 #include "Database.h"
+#include "Frame.h"
 #include "Variant.h"
 
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace fleet::ops {
 
+/// What every session's statements may take (fleetserver.ini [Settings] QuerySeconds; the
+/// answer is bound by the frame limit).
+struct SessionLimits {
+    std::chrono::milliseconds statementBudget{std::chrono::seconds(30)};
+    std::size_t answerLimit = rpc::kDefaultFrameLimit;
+};
+
 class TDBServer {
 public:
+    /// For sessions whose database opens afterwards; safe from any thread.
+    static void setSessionLimits(const SessionLimits& limits);
+    static SessionLimits sessionLimits();
+
     /// A session of a network connection: it opens the database named by TConn only when
     /// a client signs in (an unsigned connection holds no database connection) and records
     /// the outcome in TConn's state. A failure leaves the session without a connection:
@@ -27,6 +41,8 @@ public:
     TDBServer& operator=(const TDBServer&) = delete;
 
     bool isConnected() const;
+    /// Asked while a statement runs: true stops it.
+    void watchClient(std::function<bool()> clientGone);
     /// The session's connection; throws db::DbError when there is none.
     db::Database& database();
 
@@ -50,6 +66,7 @@ private:
 
     std::unique_ptr<db::Database> db_;
     bool tried_ = false;
+    std::function<bool()> clientGone_;
     QString userId_;
     int manageLevel_ = 0;
 };

@@ -22,6 +22,9 @@ public:
     void ResultData(Variant& OpZT, Variant& StrSql,
                     std::optional<rpc::DataPacket>& packet) override;
     bool isSignedIn() const override { return session_->isSignedIn(); }
+    void watchClient(std::function<bool()> clientGone) override {
+        session_->watchClient(std::move(clientGone));
+    }
 
     TDBServer& session() { return *session_; }
 

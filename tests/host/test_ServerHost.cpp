@@ -267,6 +267,24 @@ TEST_F(HostTest, SilenceBeforeSignInClosesTheConnectionSilenceAfterItDoesNot) {
     EXPECT_EQ(BusinessDate(signedIn).toText().size(), 10u);
 }
 
+TEST_F(HostTest, QuerySecondsStopsAnEndlessSelectWithItsReason) {
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) + "]\n[Settings]\nQuerySeconds=1\n"), "");
+    rpc::RpcClient client;
+    connect(client, port);
+    ASSERT_EQ(SignIn(client, "admin", ""), 1);
+    Variant op(0), sql("with recursive r(i) as (select 1 union all select i+1 from r) "
+                       "select count(*) from r");
+    try {
+        client.resultData(op, sql, nullptr);
+        ADD_FAILURE() << "answered";
+    } catch (const rpc::RpcError& e) {
+        EXPECT_FALSE(e.isTransport());
+        EXPECT_NE(std::string(e.what()).find("time budget of 1 s"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(BusinessDate(client).toText().size(), 10u);
+}
+
 TEST_F(HostTest, RefusedSettingsOrABusyPortStopTheStart) {
     EXPECT_NE(start("[Settings]\nTimeout=1440\n").find("below 1440"), std::string::npos);
     thread_.run([&] { host_.reset(); });

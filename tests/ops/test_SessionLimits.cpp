@@ -1,0 +1,82 @@
+// The limits of a session's statements, on both engines: the time budget stops an endless
+// query, an answer stops as it passes the frame limit, and the session goes on serving.
+
+#include "SessionFixture.h"
+
+#include "QkFuction.h"
+
+#include <gmock/gmock.h>
+
+using namespace fleet;
+using namespace fleet::ops;
+using fleet::ops::test::SessionTest;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kEndless =
+    "with recursive r(i) as (select 1 union all select i+1 from r) select count(*) from r";
+
+class SessionLimitsTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        saved_ = TDBServer::sessionLimits();
+    }
+    void TearDown() override {
+        TDBServer::setSessionLimits(saved_);
+        SessionTest::TearDown();
+    }
+    /// ResultData as the remote method runs it; answers the error text ("" without one).
+    std::string resultData(const std::string& sql, std::optional<rpc::DataPacket>* out = nullptr) {
+        Variant op(0), text(sql);
+        std::optional<rpc::DataPacket> packet;
+        try {
+            session().OpenDataPacket(op, text, packet);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        if (out) *out = std::move(packet);
+        return op == Variant(1) ? "" : "failed";
+    }
+    SessionLimits saved_;
+};
+
+TEST_P(SessionLimitsTest, EndlessQueryIsStoppedByItsTimeBudgetOnEveryPath) {
+    session().database().setStatementLimits(std::chrono::seconds(1));
+    EXPECT_THAT(resultData(kEndless), HasSubstr("time budget")) << "ResultData";
+    const Answer count = call(Variant(6), Variant(kEndless));
+    EXPECT_EQ(count.OpZT, Variant(-1));
+    EXPECT_THAT(count.MS.toText(), HasSubstr("time budget")) << "operation 6";
+    try {
+        call(Variant(200), Variant(EncodeList({kEndless})));
+        ADD_FAILURE() << "operation 200 answered";
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("time budget")) << "operation 200";
+    }
+    std::optional<rpc::DataPacket> packet;
+    EXPECT_EQ(resultData("select 1 as One", &packet), "") << "the session goes on";
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->rows.size(), 1u);
+}
+
+TEST_P(SessionLimitsTest, AnswerPastTheFrameLimitIsStoppedWithAClearError) {
+    SessionLimits limits = saved_;
+    limits.answerLimit = 1 << 20;
+    TDBServer::setSessionLimits(limits);
+    const std::string big = "with recursive r(i) as (select 1 union all select i+1 from r "
+                            "where i < 100000) select i, '" +
+                            std::string(40, 'x') + "' as Filler from r";
+    EXPECT_THAT(resultData(big), HasSubstr("frame limit of 1048576 bytes"));
+    std::optional<rpc::DataPacket> packet;
+    EXPECT_EQ(resultData("select 1 as One", &packet), "");
+    if (engine() == db::Engine::SQLite) {
+        // The engine refuses to make a value larger than the frame limit at all.
+        session().database().setStatementLimits(std::chrono::seconds(30), 1 << 20);
+        EXPECT_THAT(resultData("select zeroblob(900000000)"), HasSubstr("passes the limit"));
+    }
+}
+
+} // namespace
+
+FLEET_DB_TEST_ENGINES(SessionLimitsTest);
