@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -211,6 +212,194 @@ void Database::throwIfStopped() const {
     case Stop::None:
         break;
     }
+}
+
+namespace {
+
+// What sessions' statements may call: the core, date, aggregate, window, math and JSON
+// functions of SQLite and our own; not fts3_tokenizer, load_extension and the like.
+bool IsAllowedFunction(const char* name) {
+    static const QSet<QByteArray> allowed = [] {
+        QSet<QByteArray> set;
+        for (const char* n : {"abs",
+                              "changes",
+                              "char",
+                              "coalesce",
+                              "concat",
+                              "concat_ws",
+                              "format",
+                              "glob",
+                              "hex",
+                              "ifnull",
+                              "iif",
+                              "instr",
+                              "last_insert_rowid",
+                              "length",
+                              "like",
+                              "likelihood",
+                              "likely",
+                              "lower",
+                              "ltrim",
+                              "max",
+                              "min",
+                              "nullif",
+                              "octet_length",
+                              "printf",
+                              "quote",
+                              "random",
+                              "randomblob",
+                              "replace",
+                              "round",
+                              "rtrim",
+                              "sign",
+                              "soundex",
+                              "substr",
+                              "substring",
+                              "total_changes",
+                              "trim",
+                              "typeof",
+                              "unhex",
+                              "unicode",
+                              "unlikely",
+                              "upper",
+                              "zeroblob",
+                              "avg",
+                              "count",
+                              "group_concat",
+                              "string_agg",
+                              "sum",
+                              "total",
+                              "date",
+                              "time",
+                              "datetime",
+                              "julianday",
+                              "unixepoch",
+                              "strftime",
+                              "timediff",
+                              "current_date",
+                              "current_time",
+                              "current_timestamp",
+                              "row_number",
+                              "rank",
+                              "dense_rank",
+                              "percent_rank",
+                              "cume_dist",
+                              "ntile",
+                              "lag",
+                              "lead",
+                              "first_value",
+                              "last_value",
+                              "nth_value",
+                              "acos",
+                              "acosh",
+                              "asin",
+                              "asinh",
+                              "atan",
+                              "atan2",
+                              "atanh",
+                              "ceil",
+                              "ceiling",
+                              "cos",
+                              "cosh",
+                              "degrees",
+                              "exp",
+                              "floor",
+                              "ln",
+                              "log",
+                              "log10",
+                              "log2",
+                              "mod",
+                              "pi",
+                              "pow",
+                              "power",
+                              "radians",
+                              "sin",
+                              "sinh",
+                              "sqrt",
+                              "tan",
+                              "tanh",
+                              "trunc",
+                              "json",
+                              "jsonb",
+                              "json_array",
+                              "json_array_length",
+                              "json_extract",
+                              "json_insert",
+                              "json_object",
+                              "json_patch",
+                              "json_remove",
+                              "json_replace",
+                              "json_set",
+                              "json_type",
+                              "json_valid",
+                              "json_quote",
+                              "json_group_array",
+                              "json_group_object",
+                              "json_each",
+                              "json_tree",
+                              "funsex"})
+            set.insert(QByteArray(n));
+        return set;
+    }();
+    return name && allowed.contains(QByteArray(name).toLower());
+}
+
+bool IsCredentialColumn(const char* table, const char* column) {
+    if (!table || !column) return false;
+    const QByteArray t = QByteArray(table).toLower(), c = QByteArray(column).toLower();
+    return (t == "tlogin" && (c == "pass" || c == "salt")) || (t == "tsendset" && c == "sendpass");
+}
+
+} // namespace
+
+int Database::authorize(void* self, int action, const char* a1, const char* a2, const char*,
+                        const char*) {
+    const bool free = static_cast<Database*>(self)->free_;
+    switch (action) {
+    case SQLITE_ATTACH: // VACUUM too, which attaches its copy
+    case SQLITE_DETACH:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return SQLITE_DENY;
+    case SQLITE_PRAGMA: {
+        const QByteArray name = QByteArray(a1).toLower();
+        if (name == "query_only") return SQLITE_OK; // the read-only transaction's own
+        if (free || name == "writable_schema") return SQLITE_DENY;
+        return SQLITE_OK;
+    }
+    case SQLITE_FUNCTION:
+        return IsAllowedFunction(a2) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_READ:
+        return free && IsCredentialColumn(a1, a2) ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+        return free ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+void Database::restrictSql() {
+    if (sqlite3* handle = sqliteHandle()) {
+        sqlite3_set_authorizer(handle, &Database::authorize, this);
+        // Belt and braces: the two-argument form of fts3_tokenizer stays off.
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    }
+}
+
+Database::FreeStatement::FreeStatement(Database& db, bool free) : db_(db), saved_(db.free_) {
+    db_.free_ = free;
+}
+
+Database::FreeStatement::~FreeStatement() {
+    db_.free_ = saved_;
 }
 
 void Database::execRaw(const QString& sql) {

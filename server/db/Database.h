@@ -100,6 +100,26 @@ public:
     /// Throws LimitError when the last statement was stopped by a limit.
     void throwIfStopped() const;
 
+    /// For the connections of client sessions. SQLite: an authorizer refuses ATTACH (and so
+    /// VACUUM), virtual tables, PRAGMA writable_schema and any function not on its
+    /// allow-list; inside a free statement it also refuses every PRAGMA and temporary
+    /// object, and the credential columns read as NULL.
+    void restrictSql();
+    /// Held while a statement text that a client wrote runs (ResultData, operations 5, 6,
+    /// 110, 200, 201); a procedure it calls runs as trusted code again.
+    class FreeStatement {
+    public:
+        explicit FreeStatement(Database& db, bool free = true);
+        ~FreeStatement();
+        FreeStatement(const FreeStatement&) = delete;
+        FreeStatement& operator=(const FreeStatement&) = delete;
+
+    private:
+        Database& db_;
+        bool saved_;
+    };
+    bool inFreeStatement() const { return free_; }
+
     /// Depth of the transactions opened with `Transaction` (0 = autocommit).
     int transactionDepth() const { return transactionDepth_; }
 
@@ -135,6 +155,10 @@ private:
     SharedFile& shared();
 
     static int onProgress(void* self);
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char* a3,
+                         const char* a4);
+
+    bool free_ = false;
 
     QSqlDatabase db_;
     Engine engine_;

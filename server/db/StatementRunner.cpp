@@ -310,8 +310,11 @@ public:
         return *cache;
     }
 
-    std::shared_ptr<ParsedText> find(const QString& text) {
-        auto it = entries_.find(text);
+    /// A free statement's text is kept apart: its statements were prepared (and
+    /// authorized) under the rules of free statements.
+    std::shared_ptr<ParsedText> find(const QString& text, bool free) {
+        const QString key = free ? QStringLiteral("\x01") + text : text;
+        auto it = entries_.find(key);
         if (it != entries_.end()) {
             it->used = ++clock_;
             return it->parsed;
@@ -327,7 +330,7 @@ public:
                     seen = seen || SameWord(n, a.name);
                 if (!seen) parsed->callParameters.append(a.name);
             }
-        entries_.insert(text, Entry{parsed, ++clock_});
+        entries_.insert(key, Entry{parsed, ++clock_});
         return parsed;
     }
 
@@ -571,7 +574,7 @@ Statement::Statement(Database& db, const QString& text) : db_(db) {
 
 void Statement::setText(const QString& text) {
     text_ = text;
-    parsed_ = TextCache::of(db_).find(text);
+    parsed_ = TextCache::of(db_).find(text, db_.inFreeStatement());
     callForm_.reset();
     if (parsed_->call) {
         if (const ProcedureInfo* procedure = FindProcedure(parsed_->call->procedure)) {
@@ -671,6 +674,12 @@ ResultSet Statement::runProcedure(bool readOnly) {
     const Database::BudgetScope budget(db_);
     const ProcedureInfo* procedure = FindProcedure(callForm_->procedure);
     if (!procedure) throw DbError(QStringLiteral("procedure %1 not found").arg(text_));
+    // Those that read or test passwords serve their own operations only.
+    if (db_.inFreeStatement() &&
+        (SameWord(procedure->name, u"prTLogin") || SameWord(procedure->name, u"prTPWD")))
+        throw DbError(QStringLiteral("procedure %1 cannot be called here").arg(procedure->name));
+    // The procedure's own statements are trusted code, not the client's text.
+    const Database::FreeStatement trusted(db_, false);
     QVariantList values;
     QStringList names;
     values.reserve(qsizetype(callForm_->arguments.size()));

@@ -37,6 +37,7 @@ Variant WireText(const QString& s) {
 void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     OpZT = Variant(-1);
     try {
+        const db::Database::FreeStatement free(session.database());
         db::Statement query(session.database(), Text(StrList));
         if (query.isCallForm()) {
             db::ResultSet rows = query.open();
@@ -63,6 +64,8 @@ void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant& StrList, Varia
 // Operation 6: how many rows a select gives (the client asks whether one exists).
 void CountSelectRows(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     try {
+        const db::Database::FreeStatement free(session.database());
+        RefuseCredentialReads(session.database(), Text(StrList));
         db::Statement query(session.database(), Text(StrList));
         FirstRowSink rows;
         query.openReadOnly(rows);
@@ -83,7 +86,10 @@ void NoEffect(TDBServer&, Variant&, Variant&, Variant&) {}
 void CountTableRows(TDBServer& session, Variant& OpZT, Variant&, Variant& MS) {
     OpZT = Variant(-1);
     try {
-        db::Statement query(session.database(), QStringLiteral("select Count(*) from ") + Text(MS));
+        const db::Database::FreeStatement free(session.database());
+        const QString text = QStringLiteral("select Count(*) from ") + Text(MS);
+        RefuseCredentialReads(session.database(), text);
+        db::Statement query(session.database(), text);
         db::ResultSet rows = query.openReadOnly();
         if (rows.isEmpty()) throw db::DbError("count answered no row");
         OpZT = Variant(static_cast<std::int64_t>(rows.value(0, 0).toLongLong()));
@@ -103,11 +109,16 @@ db::Statement PrepareListStatement(TDBServer& session, const Variant& StrList, b
     std::vector<std::string> items;
     DecodeList(items, StrList.toText());
     if (items.empty()) throw std::invalid_argument("the statement list is empty");
+    // A NUL would end a value where the engine reads it, not where the client meant it to.
+    for (const std::string& item : items)
+        if (item.find('\0') != std::string::npos)
+            throw std::invalid_argument("a text argument holds a NUL character");
     db::Statement query(session.database(), QString::fromStdString(items[0]));
     stop = QString::fromStdString(items[0]).trimmed().isEmpty();
     if (stop) return query;
     if (!query.isCallForm() && !query.isReadOnly())
         throw std::invalid_argument("only a procedure call or a read-only statement may run here");
+    if (!query.isCallForm()) RefuseCredentialReads(session.database(), query.text());
     for (std::size_t i = 1; i < items.size(); ++i)
         query.bindPositional(static_cast<int>(i - 1), QVariant(QString::fromStdString(items[i])));
     return query;
@@ -115,6 +126,7 @@ db::Statement PrepareListStatement(TDBServer& session, const Variant& StrList, b
 
 void SelectFirstRow(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     OpZT = Variant(-1);
+    const db::Database::FreeStatement free(session.database());
     bool stop = false;
     db::Statement query = PrepareListStatement(session, StrList, stop);
     if (stop) return;
@@ -135,6 +147,7 @@ void SelectFirstRow(TDBServer& session, Variant& OpZT, Variant& StrList, Variant
 
 void ExecuteWithParameters(TDBServer& session, Variant& OpZT, Variant& StrList, Variant&) {
     OpZT = Variant(-1);
+    const db::Database::FreeStatement free(session.database());
     bool stop = false;
     db::Statement query = PrepareListStatement(session, StrList, stop);
     if (stop) return;

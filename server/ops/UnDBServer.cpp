@@ -1,7 +1,9 @@
 #include "UnDBServer.h"
 
 #include "DataPacketBuilder.h"
+#include "Dialect.h"
 #include "OperationTable.h"
+#include "SchemaV1.h"
 #include "ServerTexts.h"
 #include "StatementRunner.h"
 #include "TConn.h"
@@ -53,6 +55,19 @@ SessionLimits TDBServer::sessionLimits() {
     return gLimits;
 }
 
+void RefuseCredentialReads(db::Database& db, const QString& text) {
+    // SQLite's authorizer hides the credential columns; PostgreSQL has no such hook, so a
+    // client's read may not name their tables, nor run a text of its own inside.
+    if (db.engine() != db::Engine::PostgreSQL) return;
+    for (const QString& word : db::SqlWords(text))
+        for (const char16_t* refused :
+             {u"TLogin", u"TSendSet", u"query_to_xml", u"query_to_xml_and_xmlschema",
+              u"query_to_xmlschema", u"cursor_to_xml", u"dblink"})
+            if (db::SameWord(word, refused))
+                throw db::DbError(
+                    QStringLiteral("a statement of a client cannot read %1").arg(word));
+}
+
 TDBServer::TDBServer() = default;
 
 TDBServer::TDBServer(const db::ConnectionSettings& settings) {
@@ -72,6 +87,7 @@ void TDBServer::open(const db::ConnectionSettings& settings) {
         const SessionLimits limits = sessionLimits();
         db_->setStatementLimits(limits.statementBudget, limits.answerLimit);
         db_->setClientGoneProbe(clientGone_);
+        db_->restrictSql();
         TConn::setConnectState(StateConnected());
     } catch (const std::exception&) {
         db_.reset();
@@ -123,6 +139,10 @@ void TDBServer::ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS) {
 }
 
 QString TDBServer::NextTableId(const QString& table, bool flag) {
+    // Counters serve the schema's tables; a made-up name would add a row per call.
+    if (!db::schema::FindTable(table.trimmed()))
+        throw db::DbError(
+            QStringLiteral("GetTableid: no identifier counter for \"%1\"").arg(table.left(64)));
     db::Statement query(database(), QStringLiteral("PrTableID_Sel :Field,:ZT"));
     query.bind(QStringLiteral("Field"), QVariant(table));
     query.bind(QStringLiteral("ZT"), QVariant(flag));
@@ -137,7 +157,10 @@ void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
     OpZT = Variant(1);
     packet.reset();
     try {
-        db::Statement query(database(), QString::fromStdString(StrSql.toText()));
+        const db::Database::FreeStatement free(database());
+        const QString text = QString::fromStdString(StrSql.toText());
+        RefuseCredentialReads(database(), text);
+        db::Statement query(database(), text);
         DataPacketSink sink(sessionLimits().answerLimit);
         query.openReadOnly(sink);
         packet = sink.take();

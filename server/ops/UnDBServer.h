@@ -23,6 +23,10 @@ struct SessionLimits {
     std::size_t answerLimit = rpc::kDefaultFrameLimit;
 };
 
+/// Throws when a client's read-only statement names what holds credentials (PostgreSQL;
+/// SQLite's authorizer hides the columns instead).
+void RefuseCredentialReads(db::Database& db, const QString& text);
+
 class TDBServer {
 public:
     /// For sessions whose database opens afterwards; safe from any thread.
