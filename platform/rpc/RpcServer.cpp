@@ -212,6 +212,7 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::unique_ptr<IVQServer> sess
     });
     socket_->setParent(this);
     peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+    session_->setPeerAddress(PeerAddressText(socket_->socketDescriptor()));
     socket_->setReadBufferSize(kReadSlice);
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // A client whose machine vanished without a word is found out by the kernel in time.

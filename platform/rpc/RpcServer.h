@@ -44,6 +44,8 @@ public:
     /// Gives the session a question it may ask while it serves a request: whether the
     /// client has gone meanwhile (so that a long statement can stop).
     virtual void watchClient(std::function<bool()> clientGone) { (void)clientGone; }
+    /// The client's address, for the session's own limits (sign-in throttling).
+    virtual void setPeerAddress(const QString& address) { (void)address; }
 };
 
 /// Largest request frame before sign-in: a login and the update requests are far smaller.

@@ -48,7 +48,7 @@ StoredPassword HashPasswordDigest(const QString& digest) {
     QByteArray salt(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
         throw DbError(QStringLiteral("no random bytes for the password salt"));
-    const QByteArray key = Derive(digest.toUtf8(), salt, kPasswordHashIterations);
+    const QByteArray key = Derive(NormalDigest(digest).toUtf8(), salt, kPasswordHashIterations);
     return {QString::fromLatin1(key.toHex()), QString::fromLatin1(salt.toHex()),
             kKindPrefix + QString::number(kPasswordHashIterations)};
 }
@@ -57,7 +57,13 @@ bool IsPlainDigest(const QString& pass) {
     return pass.size() == 32 && IsHex(pass);
 }
 
-PasswordMatch CheckPasswordDigest(const QString& digest, const StoredPassword& stored) {
+QString NormalDigest(const QString& digest) {
+    const QString trimmed = digest.trimmed();
+    return IsPlainDigest(trimmed) ? trimmed.toLower() : digest;
+}
+
+PasswordMatch CheckPasswordDigest(const QString& sent, const StoredPassword& stored) {
+    const QString digest = NormalDigest(sent);
     const QString pass = stored.pass.trimmed();
     if (IsPlainDigest(pass)) {
         // The client's digest is lowercase; the reset statement may be typed either way.

@@ -17,8 +17,12 @@ struct StoredPassword {
 /// Iterations of new hashes; stored with each hash, so raising it later keeps old rows valid.
 inline constexpr int kPasswordHashIterations = 600000;
 
-/// A fresh salted hash of a client's password digest. Throws DbError when the system
-/// gives no random bytes.
+/// A client's digest as it is compared and hashed: a 32-digit hex digest in lower case (as
+/// the client makes it), anything else as sent.
+QString NormalDigest(const QString& digest);
+
+/// A fresh salted hash of a client's password digest (its NormalDigest). Throws DbError when the
+/// system gives no random bytes.
 StoredPassword HashPasswordDigest(const QString& digest);
 
 /// True for a digest stored as it came: exactly 32 hexadecimal digits. A hashed password

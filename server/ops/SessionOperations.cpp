@@ -5,6 +5,7 @@
 #include "OperationTable.h"
 #include "QkFuction.h"
 #include "ServerTexts.h"
+#include "SignInThrottle.h"
 #include "StatementRunner.h"
 #include "TConn.h"
 #include "UnDBServer.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -43,6 +45,12 @@ void Login(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
         MS = WireText(MsgBadRecord());
         return;
     }
+    const QString name = QString::fromStdString(login.text("ZYName"));
+    QString lockMessage;
+    if (SignInThrottle::locked(name, session.peerAddress(), &lockMessage)) {
+        MS = WireText(lockMessage);
+        return;
+    }
     try {
         db::Statement query(session.database(), QStringLiteral("prTLogin :ZYName,:Pass"));
         BindRecordFields(query, login);
@@ -62,7 +70,14 @@ void Login(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
             MS = WireText(MsgSignedInAsAnother());
             return;
         }
-        if (granted) session.signIn(userId, level);
+        if (granted) {
+            session.signIn(userId, level);
+            SignInThrottle::succeeded(name, session.peerAddress());
+        } else {
+            // Slows down guessing; the connection's own thread waits, nobody else's.
+            const auto delay = SignInThrottle::failed(name, session.peerAddress());
+            if (delay.count() > 0) QThread::msleep(static_cast<unsigned long>(delay.count()));
+        }
         StrList = std::move(packed);
         MS = WireText(message);
         OpZT = Variant(granted ? 1 : -1);

@@ -47,6 +47,9 @@ public:
     bool isConnected() const;
     /// Asked while a statement runs: true stops it.
     void watchClient(std::function<bool()> clientGone);
+    /// The client's address ("" when unknown), for the sign-in throttle.
+    void setPeerAddress(const QString& address) { peerAddress_ = address; }
+    const QString& peerAddress() const { return peerAddress_; }
     /// The session's connection; throws db::DbError when there is none.
     db::Database& database();
 
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<db::Database> db_;
     bool tried_ = false;
     std::function<bool()> clientGone_;
+    QString peerAddress_;
     QString userId_;
     int manageLevel_ = 0;
 };

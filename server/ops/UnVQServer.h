@@ -25,6 +25,7 @@ public:
     void watchClient(std::function<bool()> clientGone) override {
         session_->watchClient(std::move(clientGone));
     }
+    void setPeerAddress(const QString& address) override { session_->setPeerAddress(address); }
 
     TDBServer& session() { return *session_; }
 
