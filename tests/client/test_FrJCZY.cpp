@@ -70,8 +70,8 @@ TEST_F(StaffTest, StaffMemberIsAddedWithLookupsAndReadBack) {
             ASSERT_NE(d, nullptr);
             EXPECT_FALSE(d->EID->text().isEmpty());
             EXPECT_EQ(d->EZYBH->text(), d->EID->text()); // the staff number defaults to it
-            EXPECT_EQ(d->ERZDT->text(), QStringLiteral("2024-02-10"));
-            EXPECT_EQ(d->ECSDT->text(), QStringLiteral("2024-02-10"));
+            EXPECT_TRUE(d->ERZDT->text().isEmpty());     // no natural default
+            EXPECT_TRUE(d->ECSDT->text().isEmpty());
             EXPECT_TRUE(d->EUser->isChecked());
             EXPECT_EQ(d->ESex->currentText(), QStringLiteral("男"));
             EXPECT_EQ(d->EZT->currentText(), QStringLiteral("在职"));
@@ -90,7 +90,7 @@ TEST_F(StaffTest, StaffMemberIsAddedWithLookupsAndReadBack) {
             Lookup(d->EZJLX, QStringLiteral("身份"));
             EXPECT_EQ(d->EJG->text(), QStringLiteral("江苏"));
             EXPECT_EQ(d->EZJLX->text(), QStringLiteral("身份证"));
-            d->ECSDT->clear(); // no birth date
+            d->ERZDT->setDate(BusinessDate); // hired today; no birth date
             d->ELXSJ->setText(QStringLiteral("13900000000"));
             d->SbSave->click();
         }});
@@ -144,8 +144,10 @@ TEST_F(StaffTest, StaffMemberIsAddedWithLookupsAndReadBack) {
 
     messages.questionAnswer = QMessageBox::Yes;
     screen.Sbdelete->click();
-    ASSERT_GE(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.last(), QStringLiteral("您确定要删除职员:\"王小明\"吗?"));
+    ASSERT_GE(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[messages.shown.size() - 2].text,
+              QStringLiteral("您确定要删除职员:\"王小明\"吗?"));
+    EXPECT_EQ(messages.last(), QStringLiteral("删除成功！")); // as the dictionary's delete
     EXPECT_EQ(screen.ADOQuery1().locate(u"编号", id), -1);
 }
 
@@ -288,7 +290,10 @@ TEST_F(StaffTest, LicenceInspectionIsAddedInItsPeriodAndDeleted) {
 
     messages.questionAnswer = QMessageBox::Yes;
     screen.Sbdelete->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("您确定要删除驾驶员:\"张师傅\"的年检记录吗?"));
+    ASSERT_GE(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[messages.shown.size() - 2].text,
+              QStringLiteral("您确定要删除驾驶员:\"张师傅\"的年检记录吗?"));
+    EXPECT_EQ(messages.last(), QStringLiteral("删除成功！"));
     EXPECT_TRUE(screen.ADOQuery1().isEmpty());
 }
 
