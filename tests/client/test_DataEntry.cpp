@@ -17,6 +17,7 @@
 #include "archive/FrJCZY.h"
 #include "archive/FrJZNJ.h"
 #include "basic/FrJCWX.h"
+#include "unConnectSet.h"
 #include "untMain.h"
 
 #include <QCheckBox>
@@ -251,6 +252,15 @@ TEST_F(DataEntryTest, F2AndEnterSaveFromAnywhere) {
     }
     EXPECT_EQ(Count(QStringLiteral("TZY"), QStringLiteral("ZYName like '保存键%'")), 2);
     EXPECT_EQ(Count(QStringLiteral("TWXXM"), QStringLiteral("XMMC like '保存键%'")), 1);
+}
+
+TEST_F(DataEntryTest, EnterOnTheHostSettingsOkSavesThem) {
+    TfrmConnectSet d;
+    d.show();
+    d.EServer->setText(QStringLiteral("fleet.example"));
+    d.RzBitBtn1->setFocus();
+    QTest::keyClick(d.RzBitBtn1, Qt::Key_Return);
+    EXPECT_EQ(home.ini(QString::fromUtf16(kSysdataIni), "Sysdata", "DBServer"), "fleet.example");
 }
 
 TEST_F(DataEntryTest, AScreenFromTheMenuAndItsDialogTakeTheKeyboard) {
