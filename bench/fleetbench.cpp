@@ -72,6 +72,7 @@ struct Config {
     std::array<int, KindCount> mix{1, 1, 1, 1};
     int writes = 2000;
     int idle = 500;
+    bool idleSignedIn = false; // the idle connections sign in first
     int maxSeconds = 1200;
     QString user = QStringLiteral("admin");
     QString password;
@@ -404,9 +405,13 @@ void IdleConnections(const Config& config) {
         auto client = std::make_unique<rpc::RpcClient>();
         try {
             Connect(*client, config);
-            // One request, so that the connection's session surely exists.
-            const std::string error = RunOne(*client, Date, 0);
-            if (!error.empty()) throw std::runtime_error(error);
+            if (config.idleSignedIn) {
+                SignIn(*client, config); // the session's database connection opens here
+            } else {
+                // One request, so that the connection's session surely exists.
+                const std::string error = RunOne(*client, Date, 0);
+                if (!error.empty()) throw std::runtime_error(error);
+            }
             held.push_back(std::move(client));
         } catch (const std::exception& e) {
             if (failed++ == 0) firstError = e.what();
@@ -414,7 +419,8 @@ void IdleConnections(const Config& config) {
     }
     QThread::msleep(500);
     const long after = ResidentKiB(config.serverPid);
-    std::printf("\nIdle connections: %zu held (%ld failed)\n", held.size(), failed);
+    std::printf("\nIdle connections (%s): %zu held (%ld failed)\n",
+                config.idleSignedIn ? "signed in" : "not signed in", held.size(), failed);
     if (!firstError.empty()) std::printf("  first failure: %s\n", firstError.c_str());
     std::printf("  server resident memory before %s, with them %s: %.2f MiB per connection\n",
                 qPrintable(MiB(before)), qPrintable(MiB(after)),
@@ -513,6 +519,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption idle(QStringLiteral("idle"),
                                   QStringLiteral("Idle connections held (500)."),
                                   QStringLiteral("N"), QStringLiteral("500"));
+    const QCommandLineOption idleSignedIn(QStringLiteral("idle-signed-in"),
+                                          QStringLiteral("The idle connections sign in."));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login name (admin)."),
                                   QStringLiteral("NAME"), QStringLiteral("admin"));
     const QCommandLineOption password(QStringLiteral("password"),
@@ -532,8 +540,8 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Stop every phase after this long (1200)."),
                                         QStringLiteral("N"), QStringLiteral("1200"));
     for (const QCommandLineOption* o :
-         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &user, &password,
-          &writeVia, &tempFolder, &maxSeconds})
+         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &idleSignedIn, &user,
+          &password, &writeVia, &tempFolder, &maxSeconds})
         parser.addOption(*o);
     parser.process(app);
 
@@ -542,6 +550,7 @@ int main(int argc, char** argv) {
     config.requests = std::max(0L, parser.value(requests).toLong());
     config.writes = std::max(0, parser.value(writes).toInt());
     config.idle = std::max(0, parser.value(idle).toInt());
+    config.idleSignedIn = parser.isSet(idleSignedIn);
     config.maxSeconds = std::max(1, parser.value(maxSeconds).toInt());
     config.user = parser.value(user);
     config.password = parser.value(password);
