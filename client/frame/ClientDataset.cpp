@@ -77,6 +77,13 @@ QString FormatDouble(double d) {
 
 ClientDataset::ClientDataset(QObject* parent) : QAbstractTableModel(parent) {}
 
+QString ClientDataset::FormatAmount(double value) {
+    const QString shortest = FormatDouble(value);
+    const qsizetype dot = shortest.indexOf(u'.');
+    if (!std::isfinite(value) || (dot >= 0 && shortest.size() - dot - 1 > 2)) return shortest;
+    return QString::number(value, 'f', 2);
+}
+
 void ClientDataset::load(const fleet::rpc::DataPacket& packet) {
     beginResetModel();
     columns_.clear();

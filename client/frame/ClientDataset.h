@@ -82,6 +82,9 @@ public:
 
     /// Display text of one typed value.
     static QString FormatValue(const QVariant& value);
+    /// An amount as grids and prints show a float: at least two decimals, more only where
+    /// the value has them (12.50, 7.125).
+    static QString FormatAmount(double value);
 
 private:
     struct Column {

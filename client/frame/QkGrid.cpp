@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -147,13 +146,6 @@ protected:
 
 // ---- proxy: the user's filter and the captions ---------------------------------------------
 
-static QString AtLeastTwoDecimals(double d) {
-    if (!std::isfinite(d)) return QString::number(d);
-    const QString shortest = QString::number(d, 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = shortest.indexOf(u'.');
-    return dot >= 0 && shortest.size() - dot - 1 > 2 ? shortest : QString::number(d, 'f', 2);
-}
-
 /// Filters the dataset's rows by the user's conditions and gives the header the columns'
 /// captions.
 class GridProxy : public QSortFilterProxyModel {
@@ -194,7 +186,7 @@ public:
             const QModelIndex source = mapToSource(index);
             if (data_->fieldType(source.column()) == ClientDataset::FieldType::Float) {
                 const QVariant v = data_->data(source, ClientDataset::SortRole);
-                if (v.isValid()) return AtLeastTwoDecimals(v.toDouble());
+                if (v.isValid()) return ClientDataset::FormatAmount(v.toDouble());
             }
         }
         return QSortFilterProxyModel::data(index, role);

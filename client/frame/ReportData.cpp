@@ -94,6 +94,12 @@ bool ReportData::hasField(QStringView field) const {
 
 QString ReportData::fieldText(int row, QStringView field) const {
     if (!data_ || row < 0 || row >= rowCount()) return {};
+    // Amounts with their cents, as the grid shows them.
+    const int c = data_->fieldIndex(field);
+    if (c >= 0 && data_->fieldType(c) == ClientDataset::FieldType::Float) {
+        const QVariant v = data_->value(rows_.at(row), c);
+        if (v.isValid()) return ClientDataset::FormatAmount(v.toDouble());
+    }
     return data_->text(rows_.at(row), field);
 }
 

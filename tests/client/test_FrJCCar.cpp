@@ -336,7 +336,9 @@ TEST_F(FrJCCarTest, ViewIsReadOnlyAndPrintsTheVehicleCard) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(jobs[0].html.contains(QStringLiteral("京D00004")));
     EXPECT_TRUE(jobs[0].html.contains(QStringLiteral("某某公司")));
-    EXPECT_EQ(jobs[0].images.size(), 1); // the picture of "PictureCar"
+    // No picture stored: the card's picture box stays empty (no placeholder printed).
+    EXPECT_EQ(jobs[0].images.size(), 0);
+    EXPECT_FALSE(jobs[0].html.contains(QStringLiteral("PictureCar")));
 
     // Without any row the actions say so.
     screen.EQuery->setText(QStringLiteral("没有这辆车"));

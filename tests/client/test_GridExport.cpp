@@ -88,16 +88,16 @@ TEST_F(GridExportTest, EveryKindHoldsTheRowsUnderTheFilterAndTheVisibleColumns) 
 
     // Text: padded columns, numbers to the right, no tabs, one line per row.
     EXPECT_EQ(QString::fromUtf8(ReadBytes(chosen + QStringLiteral(".txt"))),
-              QStringLiteral("车牌号    金额    备注\n"
-                             "京A12345  1234.5  A,B \"q\"\n"
-                             "沪B0001      0.1  <b>x</b> line1 line2\n"));
+              QStringLiteral("车牌号    金额     备注\n"
+                             "京A12345  1234.50  A,B \"q\"\n"
+                             "沪B0001      0.10  <b>x</b> line1 line2\n"));
 
     // CSV: UTF-8 with byte order mark, CRLF, quoted fields as RFC 4180 has them.
     EXPECT_EQ(ReadBytes(chosen + QStringLiteral(".csv")),
               QByteArray("\xEF\xBB\xBF") +
                   QStringLiteral("车牌号,金额,备注\r\n"
-                                 "京A12345,1234.5,\"A,B \"\"q\"\"\"\r\n"
-                                 "沪B0001,0.1,\"<b>x</b>\tline1\nline2\"\r\n")
+                                 "京A12345,1234.50,\"A,B \"\"q\"\"\"\r\n"
+                                 "沪B0001,0.10,\"<b>x</b>\tline1\nline2\"\r\n")
                       .toUtf8());
 
     // HTML: a table with every value escaped.
@@ -121,9 +121,9 @@ TEST_F(GridExportTest, EveryKindHoldsTheRowsUnderTheFilterAndTheVisibleColumns) 
     EXPECT_EQ(captions, (QStringList{QStringLiteral("车牌号"), QStringLiteral("金额"),
                                      QStringLiteral("备注")}));
     EXPECT_EQ(cells,
-              (QStringList{QStringLiteral("京A12345"), QStringLiteral("1234.5"),
+              (QStringList{QStringLiteral("京A12345"), QStringLiteral("1234.50"),
                            QStringLiteral("A,B \"q\""), QStringLiteral("沪B0001"),
-                           QStringLiteral("0.1"), QStringLiteral("<b>x</b>\tline1\nline2")}));
+                           QStringLiteral("0.10"), QStringLiteral("<b>x</b>\tline1\nline2")}));
 
     // Excel: read back with unzip; texts are shared strings, amounts are numbers.
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())

@@ -11,21 +11,26 @@
 #include "ReportDesigner.h"
 #include "ReportTemplate.h"
 #include "UnLogin.h"
+#include "ValueCombo.h"
+#include "basic/FrJCWX.h"
 #include "untMain.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -676,6 +681,53 @@ TEST_F(QkPrintTest, OrderFormWithoutConnectionSaysPrintFailed) {
 }
 
 class QkPrintServerTest : public test::ServerTest {};
+
+// 打印[F12] of the repair-item tree prints its rows through the print manager.
+TEST_F(QkPrintServerTest, RepairItemTreePrintsItsRows) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    qputenv("FLEETCLIENT_REPORTS", FLEET_SOURCE_DIR "/packaging/report");
+    ASSERT_TRUE(PrepareHomeFolder());
+    qunsetenv("FLEETCLIENT_REPORTS");
+    QkPrint1().RepPath = home.path(QStringLiteral("Report/"));
+    ASSERT_EQ(signInAdmin(), 1);
+    test::Messages messages; // the saves' "保存成功" too
+    LoginUserName = QStringLiteral("admin");
+    TFrJCWX screen;
+    ASSERT_TRUE(screen.RefreshList({}, {}));
+    for (const bool item : {false, true}) {
+        test::ModalScript script({[&](QWidget* w) {
+            auto* d = qobject_cast<TFrJCWXAdd*>(w);
+            ASSERT_NE(d, nullptr);
+            if (item) {
+                d->ECPrID->click();
+                d->EXMDL->setCurrentIndex(d->EXMDL->findText(QStringLiteral("发动机")));
+            }
+            d->EXMMC->setText(item ? QStringLiteral("更换机油滤清器") : QStringLiteral("发动机"));
+            d->EDJ->setValue(item ? 85.5 : 0);
+            d->SbSave->click();
+        }});
+        screen.SbAdd->click();
+    }
+    std::vector<QString> pdfs;
+    const QString pdf = home.path(QStringLiteral("repair_items.pdf"));
+    const auto previous = SetReportOutput([&](const TReportJob& job, bool, QWidget*) {
+        ASSERT_TRUE(WriteReportPdf(job, pdf));
+        pdfs.push_back(pdf);
+    });
+    {
+        test::ModalScript script({[&](QWidget* dialog) {
+            Button(dialog, 2)->click(); // 打印预览
+            Button(dialog, 8)->click();
+        }});
+        screen.SbPrint->click();
+    }
+    SetReportOutput(previous);
+    ASSERT_EQ(pdfs.size(), 1u) << messages.last().toStdString();
+    const QString text = PdfText(pdf);
+    for (const char* shown : {"维修项目清单", "发动机", "更换机油滤清器", "85.50"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+}
 
 TEST_F(QkPrintServerTest, LoginAndMainWindowSetUpThePrinter) {
     WriteIni(home.path(QStringLiteral("Config.ini")).toStdString(), "使用单位", "名称",
