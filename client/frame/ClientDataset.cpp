@@ -77,6 +77,12 @@ QString FormatDouble(double d) {
 
 ClientDataset::ClientDataset(QObject* parent) : QAbstractTableModel(parent) {}
 
+bool ClientDataset::IsAmountField(QStringView name) {
+    for (const char16_t* word : {u"金额", u"费", u"价", u"额", u"押金", u"款", u"收入", u"提成"})
+        if (name.contains(QStringView(word))) return true;
+    return false;
+}
+
 QString ClientDataset::FormatAmount(double value) {
     const QString shortest = FormatDouble(value);
     const qsizetype dot = shortest.indexOf(u'.');

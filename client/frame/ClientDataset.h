@@ -85,6 +85,9 @@ public:
     /// An amount as grids and prints show a float: at least two decimals, more only where
     /// the value has them (12.50, 7.125).
     static QString FormatAmount(double value);
+    /// True for a column of money by its name (金额, 费, 价, 额, 押金, 款, 收入, 提成): its
+    /// floats show as `FormatAmount`; counts and readings keep their own decimals.
+    static bool IsAmountField(QStringView name);
 
 private:
     struct Column {

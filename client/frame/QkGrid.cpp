@@ -179,12 +179,13 @@ public:
         return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
-    // Amounts read with their cents: a float shows at least two decimals (more only where
-    // the value has them), as the footer's sums do.
+    // Amounts read with their cents: a money column's float shows at least two decimals
+    // (more only where the value has them), as the footer's sums do.
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DisplayRole && index.isValid()) {
             const QModelIndex source = mapToSource(index);
-            if (data_->fieldType(source.column()) == ClientDataset::FieldType::Float) {
+            if (data_->fieldType(source.column()) == ClientDataset::FieldType::Float &&
+                ClientDataset::IsAmountField(data_->fieldName(source.column()))) {
                 const QVariant v = data_->data(source, ClientDataset::SortRole);
                 if (v.isValid()) return ClientDataset::FormatAmount(v.toDouble());
             }

@@ -96,7 +96,8 @@ QString ReportData::fieldText(int row, QStringView field) const {
     if (!data_ || row < 0 || row >= rowCount()) return {};
     // Amounts with their cents, as the grid shows them.
     const int c = data_->fieldIndex(field);
-    if (c >= 0 && data_->fieldType(c) == ClientDataset::FieldType::Float) {
+    if (c >= 0 && data_->fieldType(c) == ClientDataset::FieldType::Float &&
+        ClientDataset::IsAmountField(data_->fieldName(c))) {
         const QVariant v = data_->value(rows_.at(row), c);
         if (v.isValid()) return ClientDataset::FormatAmount(v.toDouble());
     }
