@@ -24,7 +24,8 @@ double ResidentMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
 
@@ -32,9 +33,9 @@ double ResidentMiB() {
 fleet::rpc::DataPacket MakePacket(int rows) {
     using fleet::Variant;
     fleet::rpc::DataPacket packet;
-    const char* names[] = {"编号", "车牌号", "单位名称", "部门", "品牌型号",
-                           "行驶里程", "油耗", "购置日期", "驾驶员", "备注"};
-    const char* types[] = {"text", "text", "text", "text", "text",
+    const char* names[] = {"编号",     "车牌号", "单位名称", "部门",   "品牌型号",
+                           "行驶里程", "油耗",   "购置日期", "驾驶员", "备注"};
+    const char* types[] = {"text",    "text",  "text", "text", "text",
                            "integer", "float", "date", "text", "text"};
     for (int c = 0; c < 10; ++c)
         packet.columns.push_back({QString::fromUtf8(names[c]), QString::fromUtf8(types[c])});
@@ -49,7 +50,8 @@ fleet::rpc::DataPacket MakePacket(int rows) {
         row.emplace_back(std::string("大众帕萨特 1.8T"));
         row.emplace_back(static_cast<std::int64_t>(12000 + r * 7 % 300000));
         row.emplace_back(8.5 + (r % 40) / 10.0);
-        row.emplace_back(std::string("2024-0") + std::to_string(1 + r % 9) + "-1" + std::to_string(r % 10));
+        row.emplace_back(std::string("2024-0") + std::to_string(1 + r % 9) + "-1" +
+                         std::to_string(r % 10));
         row.emplace_back(std::string("张") + std::to_string(r % 300));
         row.emplace_back(r % 3 ? std::string() : std::string("年检已完成，保险到期前提醒"));
         packet.rows.push_back(std::move(row));
@@ -79,8 +81,8 @@ int main(int argc, char** argv) {
         fleet::rpc::DataPacket packet;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.constData());
         QString error;
-        if (!fleet::rpc::DecodeDataPacket({bytes, static_cast<std::size_t>(payload.size())},
-                                          packet, &error)) {
+        if (!fleet::rpc::DecodeDataPacket({bytes, static_cast<std::size_t>(payload.size())}, packet,
+                                          &error)) {
             std::fprintf(stderr, "decode failed: %s\n", error.toUtf8().constData());
             return 1;
         }

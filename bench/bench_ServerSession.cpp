@@ -10,13 +10,13 @@
 // both alike; the figures are medians, wall time (the target) and this process's CPU time.
 
 #include "DataPacket.h"
+#include "Migrations.h"
 #include "PacketMemory.h"
 #include "Procedures.h"
 #include "StatementRunner.h"
 #include "Transaction.h"
 #include "UnDBServer.h"
 #include "UnSetData.h"
-#include "Migrations.h"
 #include "WriteOperation.h"
 
 #include <QCoreApplication>
@@ -235,8 +235,8 @@ void DeclaredWriteBench(db::Database& db, ops::TDBServer& session) {
             for (int i = 0; i < kWrites; ++i, ++next) {
                 db::Transaction tx(db);
                 QSqlQuery q(db.sql());
-                q.prepare(QStringLiteral(
-                    "insert into TCode (ZDCode, LB, ZDMC, ZJM) values (?,?,?,?)"));
+                q.prepare(
+                    QStringLiteral("insert into TCode (ZDCode, LB, ZDMC, ZJM) values (?,?,?,?)"));
                 q.addBindValue(QStringLiteral("B%1").arg(next));
                 q.addBindValue(QStringLiteral("CLYS"));
                 q.addBindValue(QStringLiteral("颜色B%1").arg(next));

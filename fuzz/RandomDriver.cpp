@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
             if (mode == 0)
                 b = static_cast<std::uint8_t>(r);
             else if (mode == 1)
-                b = static_cast<std::uint8_t>('A' + r % 17); // letters of encoded lists, and one beyond
+                b = static_cast<std::uint8_t>('A' +
+                                              r % 17); // letters of encoded lists, and one beyond
             else
                 b = static_cast<std::uint8_t>(r % 4 == 0 ? 0x80 + r % 0x7F : 0x20 + r % 0x5F);
         }

@@ -18,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Decoded lines hold no line breaks, so encoding them and decoding again is exact.
     std::vector<std::string> again;
     DecodeList(again, EncodeList(lines));
-    if (again != lines)
-        __builtin_trap();
-    if (DecodeLetters(EncodeLetters(text)) != text)
-        __builtin_trap();
+    if (again != lines) __builtin_trap();
+    if (DecodeLetters(EncodeLetters(text)) != text) __builtin_trap();
     MemoryStream stream(text);
     (void)ReadStreamValue(stream, "NAME");
     return 0;

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever does not end in a zero byte must come back unchanged.
     if (!text.empty() && text.back() != '\0') {
         std::string hex = fleet::DesEncryptHex(text, "k");
-        if (fleet::DesDecryptHex(hex, "k") != text)
-            __builtin_trap();
+        if (fleet::DesDecryptHex(hex, "k") != text) __builtin_trap();
     }
     return 0;
 }

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini.setValue("用户名:", "Port", "211");
     IniFile reread;
     reread.parse(ini.text());
-    if (reread.value("用户名:", "Port") != "211")
-        __builtin_trap();
+    if (reread.value("用户名:", "Port") != "211") __builtin_trap();
     return 0;
 }

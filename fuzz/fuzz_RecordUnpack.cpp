@@ -12,11 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Variant input(ByteArray(data, data + size));
     for (const RecordLayout* layout : RecordCatalogue()) {
         Record rec(*layout);
-        if (VariantToRecord(input, rec) != 0)
-            __builtin_trap();
+        if (VariantToRecord(input, rec) != 0) __builtin_trap();
         for (const FieldDef& f : layout->fields)
-            if (f.type != FieldType::Reserved)
-                (void)rec.value(f);
+            if (f.type != FieldType::Reserved) (void)rec.value(f);
     }
     // The same bytes as detail rows: split into elements at every zero byte.
     VariantArray rows;

@@ -47,8 +47,7 @@ bool Number(std::string_view text, std::size_t& pos, int maxDigits, int& value) 
 } // namespace
 
 bool IsValidDate(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     int max = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
@@ -56,9 +55,9 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 double DayNumberFromDate(const CalendarDate& date) {
-    return static_cast<double>(
-        DaysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) -
-        kEpochOffset);
+    return static_cast<double>(DaysFromCivil(date.year, static_cast<unsigned>(date.month),
+                                             static_cast<unsigned>(date.day)) -
+                               kEpochOffset);
 }
 
 double DayNumberFromDateTime(const CalendarDateTime& dt) {
@@ -73,8 +72,7 @@ CalendarDate DateFromDayNumber(double dayNumber) {
 }
 
 CalendarDateTime DateTimeFromDayNumber(double dayNumber) {
-    if (!std::isfinite(dayNumber))
-        dayNumber = 0;
+    if (!std::isfinite(dayNumber)) dayNumber = 0;
     double whole = std::trunc(dayNumber);
     long long seconds = std::llround(std::fabs(dayNumber - whole) * 86400.0);
     long long day = static_cast<long long>(whole);
@@ -112,32 +110,25 @@ std::optional<double> DayNumberFromText(std::string_view text) {
         text.remove_suffix(1);
     std::size_t pos = 0;
     CalendarDateTime dt;
-    if (!Number(text, pos, 4, dt.date.year) || pos != 4 || pos >= text.size())
-        return std::nullopt;
+    if (!Number(text, pos, 4, dt.date.year) || pos != 4 || pos >= text.size()) return std::nullopt;
     char sep = text[pos];
-    if (sep != '-' && sep != '/')
-        return std::nullopt;
+    if (sep != '-' && sep != '/') return std::nullopt;
     ++pos;
     if (!Number(text, pos, 2, dt.date.month) || pos >= text.size() || text[pos] != sep)
         return std::nullopt;
     ++pos;
-    if (!Number(text, pos, 2, dt.date.day))
-        return std::nullopt;
+    if (!Number(text, pos, 2, dt.date.day)) return std::nullopt;
     if (pos < text.size()) {
-        if (text[pos] != ' ' && text[pos] != 'T')
-            return std::nullopt;
+        if (text[pos] != ' ' && text[pos] != 'T') return std::nullopt;
         ++pos;
         if (!Number(text, pos, 2, dt.hour) || pos >= text.size() || text[pos] != ':')
             return std::nullopt;
         ++pos;
-        if (!Number(text, pos, 2, dt.minute))
-            return std::nullopt;
+        if (!Number(text, pos, 2, dt.minute)) return std::nullopt;
         if (pos < text.size()) {
-            if (text[pos] != ':')
-                return std::nullopt;
+            if (text[pos] != ':') return std::nullopt;
             ++pos;
-            if (!Number(text, pos, 2, dt.second))
-                return std::nullopt;
+            if (!Number(text, pos, 2, dt.second)) return std::nullopt;
             // Fractions of a second are accepted and dropped.
             if (pos < text.size() && text[pos] == '.') {
                 ++pos;
@@ -145,11 +136,10 @@ std::optional<double> DayNumberFromText(std::string_view text) {
                     ++pos;
             }
         }
-        if (pos != text.size())
-            return std::nullopt;
+        if (pos != text.size()) return std::nullopt;
     }
-    if (!IsValidDate(dt.date.year, dt.date.month, dt.date.day) || dt.hour > 23 ||
-        dt.minute > 59 || dt.second > 59)
+    if (!IsValidDate(dt.date.year, dt.date.month, dt.date.day) || dt.hour > 23 || dt.minute > 59 ||
+        dt.second > 59)
         return std::nullopt;
     return DayNumberFromDateTime(dt);
 }

@@ -35,12 +35,10 @@ public:
             std::size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
             out.append(buf, static_cast<std::size_t>(dst - buf));
             if (r == static_cast<std::size_t>(-1)) {
-                if (errno == E2BIG)
-                    continue;
+                if (errno == E2BIG) continue;
                 // EILSEQ or EINVAL (truncated sequence at the end)
                 std::size_t skip = onBad(std::string_view(src, srcLeft), out);
-                if (skip == 0 || skip > srcLeft)
-                    skip = 1;
+                if (skip == 0 || skip > srcLeft) skip = 1;
                 src += skip;
                 srcLeft -= skip;
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -55,28 +53,22 @@ private:
 
 bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
-        if (c >= 0x80)
-            return false;
+        if (c >= 0x80) return false;
     return true;
 }
 
 std::size_t Utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
     return 1;
 }
 
 } // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
-    if (IsAscii(utf8))
-        return std::string(utf8);
+    if (IsAscii(utf8)) return std::string(utf8);
     thread_local Converter conv("GBK", "UTF-8");
     return conv.run(utf8, [](std::string_view rest, std::string& out) {
         out.push_back('?');
@@ -90,8 +82,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-    if (IsAscii(gbk))
-        return std::string(gbk);
+    if (IsAscii(gbk)) return std::string(gbk);
     thread_local Converter conv("UTF-8", "GBK");
     return conv.run(gbk, [](std::string_view rest, std::string& out) {
         out.append("\xEF\xBF\xBD");
@@ -99,8 +90,7 @@ std::string GbkToUtf8(std::string_view gbk) {
         // A lead byte with a valid trail byte is one unknown character.
         if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
             unsigned char trail = static_cast<unsigned char>(rest[1]);
-            if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F)
-                return std::size_t{2};
+            if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return std::size_t{2};
         }
         return std::size_t{1};
     });
@@ -111,8 +101,7 @@ std::size_t GbkCutLength(std::string_view gbk, std::size_t maxBytes) {
     while (i < gbk.size()) {
         unsigned char c = static_cast<unsigned char>(gbk[i]);
         std::size_t n = (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
-        if (i + n > maxBytes)
-            break;
+        if (i + n > maxBytes) break;
         i += n;
     }
     return i;

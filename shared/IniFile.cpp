@@ -20,7 +20,9 @@ namespace {
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
@@ -30,19 +32,21 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Names ignore ASCII case only; other bytes (Chinese names) must be equal.
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != npos;
+}
 
 [[noreturn]] void ThrowErrno(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
@@ -62,15 +66,13 @@ std::string ReadWholeFile(const std::string& path, bool& missing) {
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int error = errno;
             ::close(fd);
             ThrowErrno(error, "cannot read settings file " + path);
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         data.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
@@ -93,8 +95,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (!parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
-        if (ec)
-            throw std::system_error(ec, "cannot create the folder of settings file " + path);
+        if (ec) throw std::system_error(ec, "cannot create the folder of settings file " + path);
     }
 
     bool keepMode = ::stat(target.c_str(), &st) == 0;
@@ -117,17 +118,13 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(errno);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno);
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (keepMode)
-        ::fchmod(fd, st.st_mode & 07777);
-    if (::fsync(fd) != 0)
-        fail(errno);
+    if (keepMode) ::fchmod(fd, st.st_mode & 07777);
+    if (::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
@@ -155,7 +152,9 @@ std::mutex& WriteMutex() {
 
 } // namespace
 
-IniFile::IniFile(const std::string& path) { load(path); }
+IniFile::IniFile(const std::string& path) {
+    load(path);
+}
 
 void IniFile::load(const std::string& path) {
     bool missing = false;
@@ -167,8 +166,7 @@ void IniFile::load(const std::string& path) {
 void IniFile::parse(std::string_view text) {
     lines_.clear();
     bom_ = text.substr(0, Bom.size()) == Bom;
-    if (bom_)
-        text.remove_prefix(Bom.size());
+    if (bom_) text.remove_prefix(Bom.size());
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t brk = text.find_first_of("\r\n", start);
@@ -178,9 +176,8 @@ void IniFile::parse(std::string_view text) {
             start = text.size();
         } else {
             line.content = text.substr(start, brk - start);
-            std::size_t len = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n')
-                                  ? 2
-                                  : 1;
+            std::size_t len =
+                (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
             line.eol = text.substr(brk, len);
             start = brk + len;
         }
@@ -219,8 +216,7 @@ IniFile::Line IniFile::MakeLine(std::string content, std::string eol) {
 
 std::string IniFile::text() const {
     std::string out;
-    if (bom_)
-        out += Bom;
+    if (bom_) out += Bom;
     for (const Line& line : lines_) {
         out += line.content;
         out += line.eol;
@@ -238,8 +234,7 @@ bool IniFile::findSection(std::string_view section, Range& range) const {
         while (i < lines_.size() &&
                !(lines_[i].kind == LineKind::Section && SameName(lines_[i].name, section)))
             ++i;
-        if (i == lines_.size())
-            return false;
+        if (i == lines_.size()) return false;
         range.header = i;
         range.begin = ++i;
     }
@@ -252,23 +247,20 @@ bool IniFile::findSection(std::string_view section, Range& range) const {
 std::size_t IniFile::findKey(const Range& range, std::string_view key) const {
     key = Trimmed(key);
     for (std::size_t i = range.begin; i < range.end; ++i)
-        if (lines_[i].kind == LineKind::Key && SameName(lines_[i].name, key))
-            return i;
+        if (lines_[i].kind == LineKind::Key && SameName(lines_[i].name, key)) return i;
     return npos;
 }
 
 std::string IniFile::lineBreak() const {
     for (const Line& line : lines_)
-        if (!line.eol.empty())
-            return line.eol;
+        if (!line.eol.empty()) return line.eol;
     return "\n";
 }
 
 std::string IniFile::value(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const {
     Range range{};
-    if (!findSection(section, range))
-        return std::string(defaultValue);
+    if (!findSection(section, range)) return std::string(defaultValue);
     std::size_t i = findKey(range, key);
     return i == npos ? std::string(defaultValue) : lines_[i].value;
 }
@@ -287,8 +279,7 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
         key.front() == '[')
         throw std::invalid_argument("settings key name cannot be stored: \"" + std::string(key) +
                                     "\"");
-    if (HasLineBreak(value))
-        throw std::invalid_argument("settings value contains a line break");
+    if (HasLineBreak(value)) throw std::invalid_argument("settings value contains a line break");
 
     Range range{};
     if (findSection(section, range)) {
@@ -305,11 +296,9 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
         }
         std::size_t at = range.begin;
         for (std::size_t i = range.begin; i < range.end; ++i)
-            if (lines_[i].kind == LineKind::Key)
-                at = i + 1;
+            if (lines_[i].kind == LineKind::Key) at = i + 1;
         std::string eol = lineBreak();
-        if (at > 0 && lines_[at - 1].eol.empty())
-            lines_[at - 1].eol = eol;
+        if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = eol;
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                       MakeLine(std::string(key) + "=" + std::string(value), eol));
         return;
@@ -317,10 +306,8 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
 
     std::string eol = lineBreak();
     if (!lines_.empty()) {
-        if (lines_.back().eol.empty())
-            lines_.back().eol = eol;
-        if (lines_.back().kind != LineKind::Blank)
-            lines_.push_back(MakeLine("", eol));
+        if (lines_.back().eol.empty()) lines_.back().eol = eol;
+        if (lines_.back().kind != LineKind::Blank) lines_.push_back(MakeLine("", eol));
     }
     lines_.push_back(MakeLine("[" + std::string(section) + "]", eol));
     lines_.push_back(MakeLine(std::string(key) + "=" + std::string(value), eol));
@@ -330,46 +317,41 @@ std::vector<std::string> IniFile::sectionNames() const {
     std::vector<std::string> names;
     auto add = [&names](const std::string& name) {
         for (const std::string& n : names)
-            if (SameName(n, name))
-                return;
+            if (SameName(n, name)) return;
         names.push_back(name);
     };
     for (const Line& line : lines_) {
-        if (line.kind == LineKind::Section)
-            break;
+        if (line.kind == LineKind::Section) break;
         if (line.kind == LineKind::Key) {
             add(std::string());
             break;
         }
     }
     for (const Line& line : lines_)
-        if (line.kind == LineKind::Section)
-            add(line.name);
+        if (line.kind == LineKind::Section) add(line.name);
     return names;
 }
 
 std::vector<std::string> IniFile::keyNames(std::string_view section) const {
     std::vector<std::string> names;
     Range range{};
-    if (!findSection(section, range))
-        return names;
+    if (!findSection(section, range)) return names;
     for (std::size_t i = range.begin; i < range.end; ++i) {
-        if (lines_[i].kind != LineKind::Key)
-            continue;
+        if (lines_[i].kind != LineKind::Key) continue;
         bool seen = false;
         for (const std::string& n : names)
             seen = seen || SameName(n, lines_[i].name);
-        if (!seen)
-            names.push_back(lines_[i].name);
+        if (!seen) names.push_back(lines_[i].name);
     }
     return names;
 }
 
-void IniFile::save() const { save(path_); }
+void IniFile::save() const {
+    save(path_);
+}
 
 void IniFile::save(const std::string& path) const {
-    if (path.empty())
-        throw std::invalid_argument("settings file has no path");
+    if (path.empty()) throw std::invalid_argument("settings file has no path");
     WriteFileAtomically(path, text());
 }
 

@@ -8,7 +8,8 @@ namespace fleet {
 
 // Password key of the client's password digest (18 bytes; the cipher uses 8).
 inline std::string DefaultPasswordKey() {
-    return std::string("\x5E\xC3\x7A\x91\xD2\x40\xB8\x6F\x13\xE7\xA5\x2C\x99\x04\xF1\x6D\x38\xCA", 18);
+    return std::string("\x5E\xC3\x7A\x91\xD2\x40\xB8\x6F\x13\xE7\xA5\x2C\x99\x04\xF1\x6D\x38\xCA",
+                       18);
 }
 
 // Configuration key of the server's enciphered settings and scrambled files (28 bytes).

@@ -24,18 +24,15 @@ public:
 
     // Writes at the position, overwriting and growing as needed.
     void write(const void* src, std::size_t n) {
-        if (n == 0)
-            return;
-        if (pos_ + n > data_.size())
-            data_.resize(pos_ + n);
+        if (n == 0) return;
+        if (pos_ + n > data_.size()) data_.resize(pos_ + n);
         std::memcpy(data_.data() + pos_, src, n);
         pos_ += n;
     }
     // Reads up to n bytes from the position; answers how many it read.
     std::size_t read(void* dst, std::size_t n) {
         std::size_t k = std::min(n, data_.size() - pos_);
-        if (k)
-            std::memcpy(dst, data_.data() + pos_, k);
+        if (k) std::memcpy(dst, data_.data() + pos_, k);
         pos_ += k;
         return k;
     }

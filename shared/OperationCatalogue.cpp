@@ -67,7 +67,9 @@ constexpr OperationInfo kOperations[] = {
 
 } // namespace
 
-std::span<const OperationInfo> OperationCatalogue() { return kOperations; }
+std::span<const OperationInfo> OperationCatalogue() {
+    return kOperations;
+}
 
 const OperationInfo* FindOperation(int code) {
     const auto* it = std::find_if(std::begin(kOperations), std::end(kOperations),

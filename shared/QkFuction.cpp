@@ -35,8 +35,12 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string AsciiUpper(std::string_view s) {
     std::string out(s);
@@ -60,11 +64,9 @@ std::vector<std::string> Ipv4Addresses(const char* name) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* result = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &result) != 0)
-        return out;
+    if (::getaddrinfo(name, nullptr, &hints, &result) != 0) return out;
     for (addrinfo* p = result; p; p = p->ai_next) {
-        if (p->ai_family != AF_INET || !p->ai_addr)
-            continue;
+        if (p->ai_family != AF_INET || !p->ai_addr) continue;
         const auto* in = reinterpret_cast<const sockaddr_in*>(p->ai_addr);
         const auto* b = reinterpret_cast<const unsigned char*>(&in->sin_addr.s_addr);
         char text[16];
@@ -77,21 +79,18 @@ std::vector<std::string> Ipv4Addresses(const char* name) {
 
 std::string HostName() {
     char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
     return name;
 }
 
 void SearchFolder(const std::string& folder, const std::vector<std::string>& masks,
                   std::vector<std::string>& list, bool recursive) {
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
+    if (!dir) return;
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
+        if (name != "." && name != "..") names.emplace_back(name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
@@ -107,12 +106,10 @@ void SearchFolder(const std::string& folder, const std::vector<std::string>& mas
                            : S_ISDIR(st.st_mode);
         }
         if (recursive && isDir) {
-            if (!isLink)
-                SearchFolder(path + "/", masks, list, recursive);
+            if (!isLink) SearchFolder(path + "/", masks, list, recursive);
             continue;
         }
-        if (MatchesAnyMask(path, masks))
-            list.push_back(std::move(path));
+        if (MatchesAnyMask(path, masks)) list.push_back(std::move(path));
     }
 }
 
@@ -154,11 +151,12 @@ void DecodeList(std::vector<std::string>& list, std::string_view text) {
     list = SplitLines(DecodeLetters(text));
 }
 
-Variant StreamToByteArray(const MemoryStream& stream) { return Variant(ByteArray(stream.bytes())); }
+Variant StreamToByteArray(const MemoryStream& stream) {
+    return Variant(ByteArray(stream.bytes()));
+}
 
 std::optional<MemoryStream> ByteArrayToStream(const Variant& value) {
-    if (!value.isBytes())
-        return std::nullopt;
+    if (!value.isBytes()) return std::nullopt;
     MemoryStream stream(value.bytes());
     stream.seek(stream.size());
     return stream;
@@ -169,15 +167,13 @@ std::vector<std::string> SplitMasks(std::string_view masks) {
     for (;;) {
         std::size_t semi = masks.find(';');
         out.emplace_back(masks.substr(0, semi));
-        if (semi == npos)
-            return out;
+        if (semi == npos) return out;
         masks.remove_prefix(semi + 1);
     }
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-    if (mask == "*.*")
-        return true;
+    if (mask == "*.*") return true;
     // Greedy match remembering the last '*'; on a mismatch that '*' takes one more
     // character. Quadratic at worst, never exponential.
     std::size_t n = 0, m = 0;
@@ -212,17 +208,14 @@ bool MatchesAnyMask(std::string_view name, const std::vector<std::string>& masks
 void FindFiles(std::string folder, std::string_view masks, std::vector<std::string>& list,
                bool recursive) {
     struct stat st {};
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return;
-    if (folder.back() != '/')
-        folder += '/';
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (folder.back() != '/') folder += '/';
     SearchFolder(folder, SplitMasks(masks), list, recursive);
 }
 
 std::string GetLocalAddress() {
     std::string host = HostName();
-    if (host.empty())
-        return {};
+    if (host.empty()) return {};
     std::vector<std::string> addresses = Ipv4Addresses(host.c_str());
     return addresses.empty() ? std::string() : addresses.back();
 }
@@ -230,27 +223,23 @@ std::string GetLocalAddress() {
 std::string GetComputerNameText() {
     std::string name = HostName();
     name = name.substr(0, name.find('.'));
-    if (name.size() > 15)
-        name.resize(15);
+    if (name.size() > 15) name.resize(15);
     return name;
 }
 
 bool ResolveHostAddress(const std::string& name, std::string& address) {
     std::vector<std::string> addresses = Ipv4Addresses(name.c_str());
-    if (addresses.empty())
-        return false;
+    if (addresses.empty()) return false;
     address = addresses.front();
     return true;
 }
 
 void XorScramble(MemoryStream& stream, std::string_view key) {
-    if (key.empty())
-        key = " ";
+    if (key.empty()) key = " ";
     std::size_t k = 0;
     for (std::uint8_t& b : stream.bytes()) {
         b ^= static_cast<std::uint8_t>(key[k]);
-        if (++k == key.size())
-            k = 0;
+        if (++k == key.size()) k = 0;
     }
     stream.seek(0);
 }
@@ -285,8 +274,7 @@ bool UnscrambleFile(MemoryStream& stream, std::string_view key) {
 std::string ReadStreamValue(const MemoryStream& stream, std::string_view name) {
     std::string needle = AsciiUpper(name) + "=";
     for (const std::string& line : SplitLines(stream.view()))
-        if (AsciiUpper(line).find(needle) != npos)
-            return line.substr(line.find('=') + 1);
+        if (AsciiUpper(line).find(needle) != npos) return line.substr(line.find('=') + 1);
     return {};
 }
 

@@ -15,16 +15,12 @@ static_assert(std::endian::native == std::endian::little,
               "record images are little-endian; add byte swapping for this machine");
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
     }
     return true;
 }
@@ -35,33 +31,34 @@ template <class T> T Load(const std::uint8_t* p) {
     return v;
 }
 
-template <class T> void Store(std::uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+template <class T> void Store(std::uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 } // namespace
 
 const FieldDef* RecordLayout::find(std::string_view fieldName) const {
     for (const FieldDef& f : fields)
-        if (f.type != FieldType::Reserved && EqualsNoCase(f.name, fieldName))
-            return &f;
+        if (f.type != FieldType::Reserved && EqualsNoCase(f.name, fieldName)) return &f;
     return nullptr;
 }
 
 const RecordLayout* FindRecordLayout(std::string_view name) {
     for (const RecordLayout* layout : RecordCatalogue())
-        if (EqualsNoCase(layout->name, name))
-            return layout;
+        if (EqualsNoCase(layout->name, name)) return layout;
     return nullptr;
 }
 
 Record::Record(const RecordLayout& layout) : layout_(&layout), image_(layout.size, 0) {}
 
-void Record::clear() { std::fill(image_.begin(), image_.end(), std::uint8_t{0}); }
+void Record::clear() {
+    std::fill(image_.begin(), image_.end(), std::uint8_t{0});
+}
 
 const FieldDef& Record::require(std::string_view field) const {
     const FieldDef* f = layout_->find(field);
     if (!f)
-        throw std::out_of_range(std::string(layout_->name) + " has no field " +
-                                std::string(field));
+        throw std::out_of_range(std::string(layout_->name) + " has no field " + std::string(field));
     return *f;
 }
 
@@ -69,19 +66,33 @@ void Record::setText(std::string_view field, std::string_view utf8) {
     setValue(require(field), Variant(utf8));
 }
 
-std::string Record::text(std::string_view field) const { return value(require(field)).toText(); }
+std::string Record::text(std::string_view field) const {
+    return value(require(field)).toText();
+}
 
-void Record::setInt(std::string_view field, std::int64_t v) { setValue(require(field), Variant(v)); }
+void Record::setInt(std::string_view field, std::int64_t v) {
+    setValue(require(field), Variant(v));
+}
 
-std::int64_t Record::toInt(std::string_view field) const { return value(require(field)).toInt(); }
+std::int64_t Record::toInt(std::string_view field) const {
+    return value(require(field)).toInt();
+}
 
-void Record::setDouble(std::string_view field, double v) { setValue(require(field), Variant(v)); }
+void Record::setDouble(std::string_view field, double v) {
+    setValue(require(field), Variant(v));
+}
 
-double Record::toDouble(std::string_view field) const { return value(require(field)).toDouble(); }
+double Record::toDouble(std::string_view field) const {
+    return value(require(field)).toDouble();
+}
 
-void Record::setBool(std::string_view field, bool v) { setValue(require(field), Variant(v)); }
+void Record::setBool(std::string_view field, bool v) {
+    setValue(require(field), Variant(v));
+}
 
-bool Record::toBool(std::string_view field) const { return value(require(field)).toBool(); }
+bool Record::toBool(std::string_view field) const {
+    return value(require(field)).toBool();
+}
 
 Variant Record::value(const FieldDef& f) const {
     const std::uint8_t* p = image_.data() + f.offset;
@@ -145,22 +156,21 @@ void Record::setValue(const FieldDef& f, const Variant& v) {
     }
 }
 
-void StreamToVariant(const MemoryStream& stream, Variant& out) { out = Variant(stream.bytes()); }
+void StreamToVariant(const MemoryStream& stream, Variant& out) {
+    out = Variant(stream.bytes());
+}
 
 bool VariantToStream(const Variant& in, MemoryStream& stream) {
-    if (!in.isBytes())
-        return false;
+    if (!in.isBytes()) return false;
     const ByteArray& b = in.bytes();
     stream.write(b.data(), b.size());
     return true;
 }
 
 int RecordToVariant(const void* record, std::size_t size, Variant& out) {
-    if (!record && size)
-        return 1;
+    if (!record && size) return 1;
     ByteArray bytes(size);
-    if (size)
-        std::memcpy(bytes.data(), record, size);
+    if (size) std::memcpy(bytes.data(), record, size);
     out = Variant(std::move(bytes));
     return 0;
 }
@@ -170,12 +180,10 @@ int RecordToVariant(const Record& record, Variant& out) {
 }
 
 int VariantToRecord(const Variant& in, void* record, std::size_t size) {
-    if (!in.isBytes() || (!record && size))
-        return 1;
+    if (!in.isBytes() || (!record && size)) return 1;
     const ByteArray& b = in.bytes();
     std::size_t n = std::min(size, b.size());
-    if (n)
-        std::memcpy(record, b.data(), n);
+    if (n) std::memcpy(record, b.data(), n);
     return 0;
 }
 
@@ -195,14 +203,12 @@ Variant RecordsToVariant(std::span<const Record> rows) {
 }
 
 int VariantToRecords(const Variant& in, const RecordLayout& layout, std::vector<Record>& rows) {
-    if (!in.isArray())
-        return 1;
+    if (!in.isArray()) return 1;
     std::vector<Record> result;
     result.reserve(in.array().size());
     for (const Variant& item : in.array()) {
         Record r(layout);
-        if (VariantToRecord(item, r) == 1)
-            return 1;
+        if (VariantToRecord(item, r) == 1) return 1;
         result.push_back(std::move(r));
     }
     rows = std::move(result);

@@ -75,10 +75,10 @@ struct RecordLayout {
 
 // The catalogue: every record type that crosses the wire.
 extern const RecordLayout TLoginRec, TClientInfoRec, TRoleRec, TRoleAuthHead, TRoleAuthItem,
-    TCodeRec, TZYRec, TSJRec, TCarRec, TPPXHRec, TBXRec, TBXMXRec, TDWRec, TSGRec, TWXRec,
-    TWXMXRec, TWFRec, TBYRec, TZZRec, TWZRec, TJYRec, TGFRec, TCCRec, TSCRec, TZCRec, TYKZLRec,
-    TYKCZRec, TJZNJRec, TNoteRec, TFileRec, TPwdRec, TWXXMRec, TSendSetRec, TLCXDRec,
-    TLCXDQZRec, TCLSPQZRec, TCLSQRec, TFlowRec, TCLSQPCSCRec, TCLPCRec, TSysSetRec;
+    TCodeRec, TZYRec, TSJRec, TCarRec, TPPXHRec, TBXRec, TBXMXRec, TDWRec, TSGRec, TWXRec, TWXMXRec,
+    TWFRec, TBYRec, TZZRec, TWZRec, TJYRec, TGFRec, TCCRec, TSCRec, TZCRec, TYKZLRec, TYKCZRec,
+    TJZNJRec, TNoteRec, TFileRec, TPwdRec, TWXXMRec, TSendSetRec, TLCXDRec, TLCXDQZRec, TCLSPQZRec,
+    TCLSQRec, TFlowRec, TCLSQPCSCRec, TCLPCRec, TSysSetRec;
 
 std::span<const RecordLayout* const> RecordCatalogue();
 const RecordLayout* FindRecordLayout(std::string_view name);

@@ -24,8 +24,7 @@ std::int64_t Variant::toInt() const {
         return integer();
     case Kind::Double: {
         double d = dbl();
-        if (!std::isfinite(d))
-            return 0;
+        if (!std::isfinite(d)) return 0;
         return static_cast<std::int64_t>(std::llround(d));
     }
     case Kind::Boolean:
@@ -34,8 +33,7 @@ std::int64_t Variant::toInt() const {
         std::string_view s = Trimmed(text());
         std::int64_t v = 0;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (ec == std::errc() && p == s.data() + s.size())
-            return v;
+        if (ec == std::errc() && p == s.data() + s.size()) return v;
         return Variant(toDouble()).toInt();
     }
     default:
@@ -55,8 +53,7 @@ double Variant::toDouble() const {
         std::string_view s = Trimmed(text());
         double v = 0;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (ec == std::errc() && p == s.data() + s.size())
-            return v;
+        if (ec == std::errc() && p == s.data() + s.size()) return v;
         return 0.0;
     }
     default:
@@ -70,8 +67,7 @@ bool Variant::toBool() const {
         return boolean();
     case Kind::Text: {
         std::string_view s = Trimmed(text());
-        if (s == "true" || s == "True" || s == "TRUE")
-            return true;
+        if (s == "true" || s == "True" || s == "TRUE") return true;
         return toDouble() != 0.0;
     }
     default:

@@ -33,9 +33,13 @@ void InstallHandlers() {
 
 } // namespace
 
-std::span<const OperationEntry> OperationTable() { return OperationCatalogue(); }
+std::span<const OperationEntry> OperationTable() {
+    return OperationCatalogue();
+}
 
-bool IsKnownOperation(int code) { return FindOperation(code) != nullptr; }
+bool IsKnownOperation(int code) {
+    return FindOperation(code) != nullptr;
+}
 
 void RegisterOperation(int code, OperationHandler handler) {
     if (!IsKnownOperation(code))

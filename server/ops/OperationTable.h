@@ -11,8 +11,7 @@ namespace fleet::ops {
 
 class TDBServer;
 
-using OperationHandler = void (*)(TDBServer& session, Variant& OpZT, Variant& StrList,
-                                  Variant& MS);
+using OperationHandler = void (*)(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS);
 
 using OperationEntry = fleet::OperationInfo;
 

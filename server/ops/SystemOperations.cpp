@@ -27,8 +27,9 @@ void ClearData(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS)
 
 void SaveSystemParameters(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     static const WriteOperation write{
-        op::SystemParameters, "prTSysSet :SysCGKey,:SysCGTX,:SysCGPrint,:SysTXDay,:SysBYDay,:SysRefresh,"
-                     ":SysTXJZ,:SysUseQX,:SysSJQX,:SysZYQX"};
+        op::SystemParameters,
+        "prTSysSet :SysCGKey,:SysCGTX,:SysCGPrint,:SysTXDay,:SysBYDay,:SysRefresh,"
+        ":SysTXJZ,:SysUseQX,:SysSJQX,:SysZYQX"};
     RunWriteOperation(session, write, OpZT, StrList, MS);
 }
 

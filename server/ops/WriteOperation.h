@@ -56,8 +56,7 @@ void BindRecordFields(db::Statement& query, const Record& record);
 /// texts; any error gives -1 with "提交数据异常！" or the error's own message.
 void RunStatusStatement(TDBServer& session, const QString& statement,
                         const std::function<void(db::Statement&)>& bind, Variant& OpZT,
-                        Variant& StrList, Variant& MS,
-                        FailureText onFailure = FailureText::Fixed);
+                        Variant& StrList, Variant& MS, FailureText onFailure = FailureText::Fixed);
 
 /// Runs one write: OpZT, StrList and MS receive the procedure's three columns as
 /// texts, or -1 with "提交数据错误，请核查！" (nothing run) or the failure text of `op`.
@@ -72,8 +71,7 @@ void WriteHandler(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& 
 }
 
 /// Registers a declared write under its code.
-template <const WriteOperation&... ops>
-void RegisterWrites() {
+template <const WriteOperation&... ops> void RegisterWrites() {
     (RegisterOperation(ops.code, WriteHandler<ops>), ...);
 }
 

@@ -115,7 +115,12 @@ TEST_P(TransactionTest, EveryCommittedWriteIsSyncedOnSQLite) {
              t.commit();
          },
          1},
-        {"rolled back", [&] { Transaction t(db()); insert("r"); }, 0},
+        {"rolled back",
+         [&] {
+             Transaction t(db());
+             insert("r");
+         },
+         0},
         {"read-only transaction",
          [&] {
              Transaction t(db(), Transaction::Mode::ReadOnly);
@@ -139,8 +144,8 @@ TEST_P(TransactionTest, EveryCommittedWriteIsSyncedOnSQLite) {
         c.run();
         EXPECT_EQ(db().walSyncCount() - before, std::uint64_t(c.syncs)) << c.what;
     }
-    EXPECT_EQ(codes(), (QStringList{QStringLiteral("b1"), QStringLiteral("b2"),
-                                    QStringLiteral("s"), QStringLiteral("t")}));
+    EXPECT_EQ(codes(), (QStringList{QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("s"),
+                                    QStringLiteral("t")}));
 }
 
 // Writers of many sessions at once share syncs; each still gets its answer only after its

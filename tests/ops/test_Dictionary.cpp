@@ -44,9 +44,9 @@ TEST_P(Dictionary, AddEditDeleteWithTheProcedureDeciding) {
         std::string code, category, name;
     };
     const Refusal refusals[] = {
-        {1, "", "CLYS", "银灰色"},  // same name in the category
+        {1, "", "CLYS", "银灰色"}, // same name in the category
         {1, "", "CLYS", ""},       // no name
-        {1, "", "", "黑色"},        // no category
+        {1, "", "", "黑色"},       // no category
         {2, "nope", "CLYS", "白"}, // nothing to edit
         {3, "nope", "", ""},       // nothing to delete
         {7, code, "CLYS", "白"},   // no such mode
@@ -69,8 +69,9 @@ TEST_P(Dictionary, AddEditDeleteWithTheProcedureDeciding) {
 TEST_P(Dictionary, AnEntryInUseIsNotDeleted) {
     Answer unit = save(1, "", "DW", "第一车队");
     const std::string code = unit.StrList.toText();
-    db().execRaw(QStringLiteral("insert into TCar (CLCode, CLPH, GSBM) values ('C1', '京A00001', '%1')")
-                     .arg(QString::fromStdString(code)));
+    db().execRaw(
+        QStringLiteral("insert into TCar (CLCode, CLPH, GSBM) values ('C1', '京A00001', '%1')")
+            .arg(QString::fromStdString(code)));
     Answer refused = save(3, code, "", "");
     EXPECT_EQ(refused.OpZT.toText(), "-1");
     EXPECT_EQ(nameOf(code), QStringLiteral("第一车队"));

@@ -26,9 +26,13 @@ db::ResultSet TestHead(db::ProcedureContext& c) {
     if (name.isEmpty())
         return db::StatusAnswer(QStringLiteral("-1"), code, QStringLiteral("名称不能为空!"));
     code = QStringLiteral("H%1").arg(
-        db::Statement(c.db, QStringLiteral("SELECT count(*) FROM TTestHead")).open().value(0, 0).toInt() +
+        db::Statement(c.db, QStringLiteral("SELECT count(*) FROM TTestHead"))
+            .open()
+            .value(0, 0)
+            .toInt() +
         1);
-    db::Statement insert(c.db, QStringLiteral("INSERT INTO TTestHead (Code, Name) VALUES (:C, :N)"));
+    db::Statement insert(c.db,
+                         QStringLiteral("INSERT INTO TTestHead (Code, Name) VALUES (:C, :N)"));
     insert.bind(QStringLiteral("C"), code);
     insert.bind(QStringLiteral("N"), name);
     insert.exec();
@@ -52,16 +56,15 @@ protected:
     void SetUp() override {
         MasterDataTest::SetUp();
         db::RegisterProcedure(QStringLiteral("prTestHead_Add"), TestHead);
-        db::RegisterProcedure(
-            QStringLiteral("prTestLine_Add"), [](db::ProcedureContext& c) {
-                db::Statement insert(c.db, QStringLiteral("INSERT INTO TTestLine (Head, Step, Kind) "
-                                                          "VALUES (:H, :S, :K)"));
-                insert.bind(QStringLiteral("H"), c.text(u"LCID"));
-                insert.bind(QStringLiteral("S"), c.text(u"HJMC"));
-                insert.bind(QStringLiteral("K"), c.arg(u"HJLX").toInt());
-                insert.exec();
-                return db::ResultSet();
-            });
+        db::RegisterProcedure(QStringLiteral("prTestLine_Add"), [](db::ProcedureContext& c) {
+            db::Statement insert(c.db, QStringLiteral("INSERT INTO TTestLine (Head, Step, Kind) "
+                                                      "VALUES (:H, :S, :K)"));
+            insert.bind(QStringLiteral("H"), c.text(u"LCID"));
+            insert.bind(QStringLiteral("S"), c.text(u"HJMC"));
+            insert.bind(QStringLiteral("K"), c.arg(u"HJLX").toInt());
+            insert.exec();
+            return db::ResultSet();
+        });
         sql(QStringLiteral("CREATE TABLE TTestHead (Code varchar(20) PRIMARY KEY, Name text)"));
         sql(QStringLiteral("CREATE TABLE TTestLine (Head varchar(20), Step text, "
                            "Kind integer CHECK (Kind > 0))"));
@@ -98,19 +101,21 @@ protected:
             .toInt();
     }
     QStringList lineSteps(const QString& head) {
-        return column(QStringLiteral("SELECT Step FROM TTestLine WHERE Head = '%1' ORDER BY Step")
-                          .arg(head),
-                      u"Step");
+        return column(
+            QStringLiteral("SELECT Step FROM TTestLine WHERE Head = '%1' ORDER BY Step").arg(head),
+            u"Step");
     }
 };
 
 TEST_P(HeadAndLines, HeadAndEveryLineCommitTogetherUnderTheAnsweredKey) {
-    Answer a = run(kOwnRefusal, Head(1, "用车审批"), Lines({{"部门", 1}, {"车队", 2}, {"领导", 3}}));
+    Answer a =
+        run(kOwnRefusal, Head(1, "用车审批"), Lines({{"部门", 1}, {"车队", 2}, {"领导", 3}}));
     EXPECT_EQ(a.OpZT, Variant(1));
     EXPECT_EQ(a.MS, Variant(T(QStringLiteral("操作成功!"))));
     EXPECT_EQ(a.StrList, Variant("H1"));
-    EXPECT_EQ(lineSteps(QStringLiteral("H1")),
-              QStringList({QStringLiteral("车队"), QStringLiteral("部门"), QStringLiteral("领导")}));
+    EXPECT_EQ(
+        lineSteps(QStringLiteral("H1")),
+        QStringList({QStringLiteral("车队"), QStringLiteral("部门"), QStringLiteral("领导")}));
 
     // No lines at all: the head alone.
     a = run(kOwnRefusal, Head(1, "无环节"));

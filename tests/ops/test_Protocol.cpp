@@ -22,8 +22,7 @@ protected:
         db::ConnectionSettings settings = testDatabase().settings();
         return std::make_unique<rpc::test::LoopbackServer>([settings, signedIn] {
             auto session = std::make_unique<TDBServer>(settings);
-            if (signedIn)
-                session->signIn(QStringLiteral("1000"), 1);
+            if (signedIn) session->signIn(QStringLiteral("1000"), 1);
             return std::make_unique<TVQServer>(std::move(session));
         });
     }

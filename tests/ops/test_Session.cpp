@@ -17,7 +17,9 @@ using fleet::ops::test::SessionTest;
 
 namespace {
 
-std::string T(const QString& s) { return s.toStdString(); }
+std::string T(const QString& s) {
+    return s.toStdString();
+}
 
 std::vector<std::string> Decoded(const Variant& v) {
     std::vector<std::string> lines;
@@ -73,8 +75,7 @@ TEST_P(Session, UnknownCodesAnswerTheirArgumentsUnchanged) {
 
 TEST_P(Session, KnownCodesWithoutTheirProcedureFailLikeAMissingProcedure) {
     for (const OperationEntry& op : OperationTable()) {
-        if (FindOperationHandler(op.code))
-            continue;
+        if (FindOperationHandler(op.code)) continue;
         Answer a = call(Variant(op.code), Variant("keep"));
         EXPECT_EQ(a.OpZT, Variant(-1)) << op.code;
         EXPECT_EQ(a.MS, Variant(T(MsgStatementFailed()))) << op.code;
@@ -97,7 +98,8 @@ TEST_P(Session, CountOperations) {
         {6, "selec * frm TCode", "", Variant(-1), T(MsgCountFailed())},
         {6, "delete from TCode", "", Variant(-1), T(MsgCountFailed())},
         {110, "", "TCode", Variant(3), "TCode"},
-        {110, "", "dbo.TCode where ZDMC like '颜色1%'", Variant(1), "dbo.TCode where ZDMC like '颜色1%'"},
+        {110, "", "dbo.TCode where ZDMC like '颜色1%'", Variant(1),
+         "dbo.TCode where ZDMC like '颜色1%'"},
         {110, "", "TCode; delete from TCode", Variant(-1), T(MsgStatementFailed())},
         {110, "", "NoSuchTable", Variant(-1), T(MsgStatementFailed())},
     };
@@ -137,9 +139,9 @@ TEST_P(Session, SelectFirstRowBindsByPosition) {
     EXPECT_EQ(a.OpZT, Variant(0));
     EXPECT_THAT(Decoded(a.MS), testing::ElementsAre("45", "X1", "已处理"));
 
-    Answer none = call(Variant(200),
-                       Variant(EncodeList({"select ZDCode as 编号, ZDMC from TCode where LB = :LB",
-                                           "NONE"})));
+    Answer none = call(
+        Variant(200),
+        Variant(EncodeList({"select ZDCode as 编号, ZDMC from TCode where LB = :LB", "NONE"})));
     EXPECT_EQ(none.OpZT, Variant(0));
     EXPECT_THAT(Decoded(none.MS), testing::ElementsAre("", ""));
 
@@ -156,9 +158,9 @@ TEST_P(Session, SelectFirstRowBindsByPosition) {
 TEST_P(Session, ListStatementsThatFailTheCall) {
     addCodes(2);
     const std::vector<std::string> cases[] = {
-        {},                                        // empty list
-        {"prTestEcho :Op,:Code", "1", "2", "3"},  // more values than parameters
-        {"delete from TCode"},                     // not read-only, not a procedure
+        {},                                      // empty list
+        {"prTestEcho :Op,:Code", "1", "2", "3"}, // more values than parameters
+        {"delete from TCode"},                   // not read-only, not a procedure
         {"select * from NoSuchTable"},
     };
     for (int op : {200, 201})
@@ -228,7 +230,8 @@ TEST_P(Session, NextTableIdReservesOrProposes) {
 
 TEST_P(Session, DataPacketOfReadOnlySelectsOnly) {
     addCodes(2);
-    Variant op(0), sql("select ZDCode as 编号, ZDMC as 名称, 2.5 as 数量 from dbo.TCode order by ZDCode");
+    Variant op(0),
+        sql("select ZDCode as 编号, ZDMC as 名称, 2.5 as 数量 from dbo.TCode order by ZDCode");
     std::optional<rpc::DataPacket> packet;
     session().OpenDataPacket(op, sql, packet);
     ASSERT_EQ(op, Variant(1));

@@ -206,8 +206,8 @@ TEST_P(Vehicles, AFailingStatementAnswersItsOwnMessage) {
               Bytes("%PDF"));
     for (const Answer& a : {vehicleAnswer, fileAnswer}) {
         EXPECT_EQ(a.OpZT, Variant(-1));
-        EXPECT_TRUE(QString::fromStdString(a.MS.toText()).contains(QStringLiteral("image"),
-                                                                   Qt::CaseInsensitive))
+        EXPECT_TRUE(QString::fromStdString(a.MS.toText())
+                        .contains(QStringLiteral("image"), Qt::CaseInsensitive))
             << a.MS.toText();
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from TCar")), 1);

@@ -19,8 +19,7 @@ public:
         onServerThread([&] {
             server_ = new RpcServer(std::move(factory));
             server_->setFrameLimit(frameLimit);
-            if (server_->listen(QHostAddress::LocalHost, 0))
-                port_ = server_->serverPort();
+            if (server_->listen(QHostAddress::LocalHost, 0)) port_ = server_->serverPort();
         });
     }
     ~LoopbackServer() {

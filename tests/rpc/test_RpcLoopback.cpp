@@ -5,8 +5,8 @@
 // Sockets need a QCoreApplication and gtest_main owns main(), so a global test environment
 // creates one before the first test and destroys it after the last.
 
-#include "RpcClient.h"
 #include "LoopbackServer.h"
+#include "RpcClient.h"
 #include "RpcServer.h"
 
 #include <QCborArray>
@@ -109,8 +109,8 @@ private:
 class LoopbackServer : public test::LoopbackServer {
 public:
     explicit LoopbackServer(Probe& probe, std::size_t frameLimit = kDefaultFrameLimit)
-        : test::LoopbackServer(
-              [&probe] { return std::make_unique<FakeSession>(probe); }, frameLimit) {
+        : test::LoopbackServer([&probe] { return std::make_unique<FakeSession>(probe); },
+                               frameLimit) {
         probe.serverThread = thread();
     }
 };

@@ -121,8 +121,7 @@ TEST_F(IniFileTest, WriteKeepsEveryOtherByte) {
     for (const Case& c : cases) {
         fs::remove_all(dir / "case");
         const std::string path = Path("case/sub/Config.ini");
-        if (c.before)
-            Put(path, *c.before);
+        if (c.before) Put(path, *c.before);
         WriteIni(path, c.section, c.key, c.value);
         EXPECT_EQ(Get(path), c.after) << c.section << "/" << c.key;
         EXPECT_EQ(ReadIni(path, c.section, c.key, "dflt"), c.value);
@@ -173,8 +172,27 @@ TEST_F(IniFileTest, ErrorsReachTheCaller) {
 // any other value.
 TEST(IniFileRandom, ArbitraryBytesParseAndWriteSanely) {
     const std::vector<std::string> pieces = {
-        "[", "]", "=", ";", " ", "\t", "\r", "\n", "\r\n", "s", "S", "k", "K", "v",
-        "用", "\xEF\xBB\xBF", "\xE4", "\xFF", std::string(1, '\0'), "[s]", "k=",
+        "[",
+        "]",
+        "=",
+        ";",
+        " ",
+        "\t",
+        "\r",
+        "\n",
+        "\r\n",
+        "s",
+        "S",
+        "k",
+        "K",
+        "v",
+        "用",
+        "\xEF\xBB\xBF",
+        "\xE4",
+        "\xFF",
+        std::string(1, '\0'),
+        "[s]",
+        "k=",
     };
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {

@@ -236,12 +236,9 @@ TEST(ReadStreamValue, FindsTheFirstLineHoldingTheNameAndEquals) {
         const char* value;
     } cases[] = {
         {"server", "commented"}, // the name may stand anywhere in the line
-        {"USER", "张三"},
-        {"port", "211"},
-        {"empty", ""},
-        {"name", "B NAME=x"}, // text after the line's first "="
-        {"missing", ""},
-        {"Serve", ""}, // "SERVE=" is not in "SERVER="
+        {"USER", "张三"},        {"port", "211"},
+        {"empty", ""},           {"name", "B NAME=x"}, // text after the line's first "="
+        {"missing", ""},         {"Serve", ""},        // "SERVE=" is not in "SERVER="
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadStreamValue(stream, c.name), c.value) << c.name;

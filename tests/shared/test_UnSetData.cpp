@@ -12,7 +12,9 @@ using namespace fleet;
 
 namespace {
 
-Variant Bytes(std::size_t n, std::uint8_t fill) { return Variant(ByteArray(n, fill)); }
+Variant Bytes(std::size_t n, std::uint8_t fill) {
+    return Variant(ByteArray(n, fill));
+}
 
 } // namespace
 
@@ -36,7 +38,7 @@ TEST(RecordPacking, ShortArrayFillsLeadingBytesLongArrayIsCut) {
 
     Record longRec(TLoginRec);
     ByteArray big(200, 0);
-    big[144] = 3;  // ManageLevel
+    big[144] = 3; // ManageLevel
     big[147] = 0;
     big[148] = 0x7F; // beyond the record
     ASSERT_EQ(VariantToRecord(Variant(big), longRec), 0);
@@ -158,8 +160,10 @@ TEST(RecordStreams, StreamAndVariantCopyWholeContents) {
 TEST(GbkCodec, ConvertsBothWaysAndReplacesWhatCannotBeHeld) {
     EXPECT_EQ(Utf8ToGbk("车"), "\xB3\xB5");
     EXPECT_EQ(GbkToUtf8("\xB3\xB5"), "车");
-    EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");           // outside GBK
-    EXPECT_EQ(Utf8ToGbk("a\xFF" "b"), "a?b");       // broken UTF-8
+    EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b"); // outside GBK
+    EXPECT_EQ(Utf8ToGbk("a\xFF"
+                        "b"),
+              "a?b");                               // broken UTF-8
     EXPECT_EQ(GbkToUtf8("a\x81"), "a\xEF\xBF\xBD"); // lone lead byte
     EXPECT_EQ(GbkCutLength("\xB3\xB5\xB3\xB5", 3), 2u);
     EXPECT_EQ(GbkCutLength("a\xB3\xB5", 2), 1u);

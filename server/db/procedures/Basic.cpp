@@ -236,7 +236,8 @@ const RowSpec kRepairItem{
                     row.values.insert(QLatin1String(column), row.storedValue(column));
             const bool category = row.values.value(QStringLiteral("BZ")).toBool();
             row.values.insert(QStringLiteral("BZ"), category);
-            if (category) row.values.insert(QStringLiteral("PRid"), QStringLiteral(""));
+            if (category)
+                row.values.insert(QStringLiteral("PRid"), QStringLiteral(""));
             else
                 row.values.insert(QStringLiteral("PRid"),
                                   row.values.value(QStringLiteral("PRid")).toString());

@@ -77,14 +77,17 @@ QString StateText(const QString& column) {
 ResultSet PrTZYSel(ProcedureContext& c) {
     return ListQuery(
                QStringLiteral(
-                   "SELECT a.ZYCode AS 编号, CASE WHEN a.OPUser THEN '是' ELSE '否' END AS 系统用户, "
+                   "SELECT a.ZYCode AS 编号, CASE WHEN a.OPUser THEN '是' ELSE '否' END AS "
+                   "系统用户, "
                    "a.ZYBH AS 职员工号, a.ZYName AS 职员姓名, a.PYJM AS 助记码, d.ZDMC AS 单位, "
                    "d1.ZDMC AS 部门, FunSex(z.Sex) AS 性别, z.JG AS 籍贯, z.ZJLX AS 证件类型, "
-                   "z.ZJHM AS 证件号码, z.RZDT AS 入职日期, z.CSDT AS 出生日期, z.LXDH AS 联系电话, "
+                   "z.ZJHM AS 证件号码, z.RZDT AS 入职日期, z.CSDT AS 出生日期, z.LXDH AS "
+                   "联系电话, "
                    "z.LXSJ AS 联系手机, z.LXDZ AS 联系地址, z.LXYB AS 邮编, z.Remark AS 备注, "
                    "%1 AS 状态, a.ZT, z.Sex, CASE WHEN a.OPUser THEN 1 ELSE 0 END AS OPUser "
                    "FROM TZY a LEFT JOIN TZYZL z ON z.ZYID = a.ZYCode "
-                   "LEFT JOIN TCode d ON d.ZDCode = a.BMID LEFT JOIN TCode d1 ON d1.ZDCode = a.BMID1")
+                   "LEFT JOIN TCode d ON d.ZDCode = a.BMID LEFT JOIN TCode d1 ON d1.ZDCode = "
+                   "a.BMID1")
                    .arg(StateText(QStringLiteral("a.ZT"))))
         .rights(RightsCondition(QStringLiteral("a.BMID"), QStringLiteral("a.BMID1"),
                                 SystemFlag(c.db, "SysZYQX")),
@@ -126,7 +129,8 @@ const RowSpec kDriver{
     .inUse = u"对不起，该驾驶员已有%1，不能删除！",
     .dependents = {{"TJSYImage", "JSYID = :C"}},
     .validate = [](RowWrite& row) -> std::optional<ResultSet> {
-        if (!ValidSex(row)) return row.refuse(QStringLiteral("请选择驾驶员性别,驾驶员性别不能为空!"));
+        if (!ValidSex(row))
+            return row.refuse(QStringLiteral("请选择驾驶员性别,驾驶员性别不能为空!"));
         if (!ValidState(row))
             return row.refuse(QStringLiteral("请选择驾驶员状态,驾驶员状态不能为空!"));
         return std::nullopt;
@@ -180,7 +184,7 @@ ResultSet PrTSJSel(ProcedureContext& c) {
                 "z.SFZH AS 身份证号, z.JZDt AS 首次领证日期, z.JZDt AS \"驾龄(年)\", z.DH AS 电话, "
                 "z.SJ AS 手机, FunSex(a.Sex) AS 性别, z.CSDT AS 出生日期, z.RZDt AS 入职日期, "
                 "z.JTDZ AS 家庭地址, z.GZJL AS 工作简历, z.Remark AS 备注, a.ZT, a.Sex")
-                    .arg(StateText(QStringLiteral("a.ZT"))) +
+                .arg(StateText(QStringLiteral("a.ZT"))) +
             kDriverFrom)
             .rights(DriverRights(c.db), CallingUser(c, 1))
             .keyword(Arg(c, 0), {"a.JSMC", "a.ZJM"})

@@ -96,7 +96,8 @@ ListQuery& ListQuery::keyword(const QString& keyword, std::initializer_list<cons
     if (keyword.isEmpty()) return *this;
     QStringList matches;
     for (const char* column : columns)
-        matches << QStringLiteral("%1 LIKE :K%2").arg(QLatin1String(column), QString::fromUtf16(kEscape));
+        matches << QStringLiteral("%1 LIKE :K%2")
+                       .arg(QLatin1String(column), QString::fromUtf16(kEscape));
     return where(QLatin1Char('(') + matches.join(QStringLiteral(" OR ")) + QLatin1Char(')'))
         .bind(QStringLiteral("K"), ContainsPattern(keyword));
 }
@@ -106,14 +107,19 @@ ListQuery& ListQuery::rights(const QString& condition, const QString& user) {
 }
 
 ListQuery& ListQuery::period(const char* dateColumn, const QVariant& from, const QVariant& to) {
-    if (!from.isNull()) where(QStringLiteral("%1 >= :PeriodFrom").arg(QLatin1String(dateColumn))).bind(QStringLiteral("PeriodFrom"), from);
-    if (!to.isNull()) where(QStringLiteral("%1 <= :PeriodTo").arg(QLatin1String(dateColumn))).bind(QStringLiteral("PeriodTo"), to);
+    if (!from.isNull())
+        where(QStringLiteral("%1 >= :PeriodFrom").arg(QLatin1String(dateColumn)))
+            .bind(QStringLiteral("PeriodFrom"), from);
+    if (!to.isNull())
+        where(QStringLiteral("%1 <= :PeriodTo").arg(QLatin1String(dateColumn)))
+            .bind(QStringLiteral("PeriodTo"), to);
     return *this;
 }
 
 ResultSet ListQuery::open(Database& db, const QString& order) const {
     QString sql = select_;
-    if (!conditions_.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions_.join(QStringLiteral(" AND "));
+    if (!conditions_.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions_.join(QStringLiteral(" AND "));
     if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
     Statement st(db, sql);
     for (const auto& [name, value] : binds_)
@@ -140,8 +146,16 @@ QString PlateKey(const QString& plate) {
         const char16_t u = ch.unicode();
         if (u >= 0xFF01 && u <= 0xFF5E) ch = QChar(char16_t(u - 0xFEE0)); // full-width ASCII
         switch (ch.unicode()) {
-        case u'.': case u'-': case u' ': case 0x00B7: case 0x2022: case 0x2027: case 0x30FB:
-        case 0x3000: case 0x3002: case 0xFF65:
+        case u'.':
+        case u'-':
+        case u' ':
+        case 0x00B7:
+        case 0x2022:
+        case 0x2027:
+        case 0x30FB:
+        case 0x3000:
+        case 0x3002:
+        case 0xFF65:
             continue; // separators: dots, middle dots, blanks
         default:
             break;
@@ -205,7 +219,8 @@ void StorePicture(Database& db, const QString& table, const QString& keyColumn,
 QString CodeTextSql(const QString& column, std::span<const CodeText> texts) {
     QString sql = QStringLiteral("CASE ") + column;
     for (const CodeText& entry : texts)
-        sql += QStringLiteral(" WHEN %1 THEN '%2'").arg(entry.code).arg(QString::fromUtf8(entry.text));
+        sql +=
+            QStringLiteral(" WHEN %1 THEN '%2'").arg(entry.code).arg(QString::fromUtf8(entry.text));
     return sql + QStringLiteral(" ELSE '' END");
 }
 

@@ -93,11 +93,15 @@ void WriteColumns(Database& db, bool insert, const char* table, const char* keyC
     const QString t = QLatin1String(table);
     const QString k = QLatin1String(keyColumn);
     const QString sql =
-        insert ? QStringLiteral("INSERT INTO %1 (%2%3) VALUES (:K%4)")
-                     .arg(t, k, columns.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", ")),
-                          columns.isEmpty() ? QString() : QStringLiteral(", ") + params.join(QStringLiteral(", ")))
-               : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
-                     .arg(t, sets.join(QStringLiteral(", ")), k);
+        insert
+            ? QStringLiteral("INSERT INTO %1 (%2%3) VALUES (:K%4)")
+                  .arg(t, k,
+                       columns.isEmpty() ? QString()
+                                         : QStringLiteral(", ") + names.join(QStringLiteral(", ")),
+                       columns.isEmpty() ? QString()
+                                         : QStringLiteral(", ") + params.join(QStringLiteral(", ")))
+            : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
+                  .arg(t, sets.join(QStringLiteral(", ")), k);
     if (!insert && columns.isEmpty()) return;
     Statement st(db, sql);
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -139,15 +143,15 @@ std::optional<ResultSet> ResolveName(RowWrite& row, const NameLookup& lookup) {
     if (lookup.category) {
         code = DictionaryCode(row.c.db, QLatin1String(lookup.category), text);
     } else {
-        const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :N ORDER BY %1")
-                                   .arg(QLatin1String(lookup.codeColumn),
-                                        QLatin1String(lookup.table));
+        const QString select =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :N ORDER BY %1")
+                .arg(QLatin1String(lookup.codeColumn), QLatin1String(lookup.table));
         code = Resolve(row.c.db, text, select.arg(QLatin1String(lookup.nameColumn)),
                        select.arg(QLatin1String(lookup.codeColumn)));
     }
     if (!code)
-        return row.refuse(QStringLiteral("对不起，%1“%2”不存在！")
-                              .arg(QString::fromUtf16(lookup.label), text));
+        return row.refuse(
+            QStringLiteral("对不起，%1“%2”不存在！").arg(QString::fromUtf16(lookup.label), text));
     if (!lookup.keepName) row.values.insert(column, *code);
     return std::nullopt;
 }
@@ -156,8 +160,7 @@ ResultSet DeleteRow(RowWrite& row) {
     const RowSpec& spec = row.spec;
     if (spec.beforeDelete)
         if (auto refused = spec.beforeDelete(row)) return *refused;
-    if (auto refused = RefuseIfInUse(row.c.db, spec.uses, row.code,
-                                     QString::fromUtf16(spec.inUse)))
+    if (auto refused = RefuseIfInUse(row.c.db, spec.uses, row.code, QString::fromUtf16(spec.inUse)))
         return *refused;
     for (const Dependent& dependent : spec.dependents)
         Execute(row.c.db,
@@ -215,7 +218,8 @@ ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
 
     const QStringList columns = Split(spec.columns);
     const QStringList insertOnly = Split(spec.insertOnly);
-    const QStringList detailColumns = spec.detail.table ? Split(spec.detail.columns) : QStringList();
+    const QStringList detailColumns =
+        spec.detail.table ? Split(spec.detail.columns) : QStringList();
     ReadColumns(c, spec.table, columns + insertOnly, row.values);
     if (spec.detail.table) ReadColumns(c, spec.detail.table, detailColumns, row.values);
     if (spec.prepare) spec.prepare(row);
@@ -241,8 +245,8 @@ ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :C")
                     .arg(QLatin1String(spec.detail.table), QLatin1String(spec.detail.keyColumn)),
                 {row.code});
-        WriteColumns(c.db, true, spec.detail.table, spec.detail.keyColumn, row.code,
-                     detailColumns, row.values);
+        WriteColumns(c.db, true, spec.detail.table, spec.detail.keyColumn, row.code, detailColumns,
+                     row.values);
     }
     if (spec.afterWrite) spec.afterWrite(row);
     return Done(row.mode, row.code);

@@ -40,7 +40,7 @@ struct NameLookup {
     const char* codeColumn;
     const char* nameColumn;
     const char* category = nullptr; // dictionary entries: the category (`TCode.LB`)
-    bool keepName = false; // the column keeps the name (checked, not turned into a code)
+    bool keepName = false;          // the column keeps the name (checked, not turned into a code)
 };
 /// A dictionary entry of `category` by name.
 constexpr NameLookup Dictionary(const char* column, const char16_t* label, const char* category) {
@@ -96,9 +96,9 @@ struct RowSpec {
     const char* table;
     const char* key;
     const char* mode = "OPZT"; // the argument carrying 1 add, 2 edit, 3 delete
-    const char16_t* what;      // the row for the user: u"该单位" → "对不起，该单位不存在…"
-    const char* columns;       // comma-separated columns written on add and edit
-    const char* insertOnly = ""; // columns written on add only (an edit keeps them)
+    const char16_t* what; // the row for the user: u"该单位" → "对不起，该单位不存在…"
+    const char* columns;          // comma-separated columns written on add and edit
+    const char* insertOnly = "";  // columns written on add only (an edit keeps them)
     const char* emptyIsNull = ""; // columns stored as NULL when empty
     DetailTable detail = {};
     std::vector<Required> required = {};

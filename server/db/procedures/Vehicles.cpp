@@ -216,10 +216,11 @@ ResultSet PrTFileAdd(ProcedureContext& c) {
 // one kind whose plate holds the keyword.
 ResultSet PrTFileSel(ProcedureContext& c) {
     const QString vehicle = Arg(c, 2);
-    ListQuery list(QStringLiteral("SELECT f.FJID AS 编号, a.CLPH AS 车牌号, %1 AS 附件类别, "
-                                  "f.FJMC AS 附件名称, f.ZYMC AS 上传人, f.Dt AS 上传日期, "
-                                  "f.Remark AS 说明 FROM TFile f LEFT JOIN TCar a ON a.CLCode = f.CLID")
-                       .arg(CodeTextSql(QStringLiteral("f.Type"), kAttachmentKinds)));
+    ListQuery list(
+        QStringLiteral("SELECT f.FJID AS 编号, a.CLPH AS 车牌号, %1 AS 附件类别, "
+                       "f.FJMC AS 附件名称, f.ZYMC AS 上传人, f.Dt AS 上传日期, "
+                       "f.Remark AS 说明 FROM TFile f LEFT JOIN TCar a ON a.CLCode = f.CLID")
+            .arg(CodeTextSql(QStringLiteral("f.Type"), kAttachmentKinds)));
     list.where(QStringLiteral("f.GLID = :G AND f.Type = :T"))
         .bind(QStringLiteral("G"), Arg(c, 1))
         .bind(QStringLiteral("T"), c.arg(3).toInt())
