@@ -59,12 +59,16 @@ TLookupEdit::TLookupEdit(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
+void TLookupEdit::Load(TFrQuery& picker, const QString& keyword) {
+    if (configure) configure(picker);
+    picker.EQuery->setText(keyword);
+    picker.SbQueryClick();
+}
+
 int TLookupEdit::Resolve() {
     const QString name = text().trimmed();
     TFrQuery picker(window());
-    if (configure) configure(picker);
-    picker.EQuery->setText(name);
-    picker.SbQueryClick();
+    Load(picker, name);
     const ClientDataset& data = picker.ADOQuery1();
     int found = -1;
     int count = 0;
@@ -85,8 +89,7 @@ TLookupEdit::PickerShow TLookupEdit::SetPickerShow(PickerShow show) {
 
 void TLookupEdit::ButtonClick() {
     TFrQuery picker(window());
-    if (configure) configure(picker);
-    picker.SbQueryClick();
+    Load(picker, {});
     if (ShowPicker(picker) == mrOk) {
         Take(picker, picker.currentRow());
         MoveToNext();
@@ -100,9 +103,7 @@ void TLookupEdit::EnterKey() {
         return;
     }
     TFrQuery picker(window());
-    if (configure) configure(picker);
-    picker.EQuery->setText(keyword);
-    picker.SbQueryClick();
+    Load(picker, keyword);
     const int rows = picker.ADOQuery1().rowCount();
     if (rows == 1) {
         Take(picker, 0);

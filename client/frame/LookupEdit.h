@@ -66,6 +66,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// Configures the picker for this field and loads the rows matching `keyword` (every
+    /// row when it is empty).
+    void Load(TFrQuery& picker, const QString& keyword);
     void Take(TFrQuery& picker, int row);
     void MoveToNext();
 

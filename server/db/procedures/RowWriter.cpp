@@ -84,30 +84,28 @@ void ReadColumns(const ProcedureContext& c, const char* table, const QStringList
 /// INSERT or UPDATE of `columns` of one row, every value bound by name.
 void WriteColumns(Database& db, bool insert, const char* table, const char* keyColumn,
                   const QString& code, const QStringList& columns, const QVariantHash& values) {
-    QStringList names, params, sets;
+    if (!insert && columns.isEmpty()) return;
+    QStringList names = {L(keyColumn)}, params = {QStringLiteral(":K")}, sets;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         names << columns[i];
         params << QStringLiteral(":V%1").arg(i);
         sets << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
     }
-    const QString t = QLatin1String(table);
-    const QString k = QLatin1String(keyColumn);
-    const QString sql =
-        insert
-            ? QStringLiteral("INSERT INTO %1 (%2%3) VALUES (:K%4)")
-                  .arg(t, k,
-                       columns.isEmpty() ? QString()
-                                         : QStringLiteral(", ") + names.join(QStringLiteral(", ")),
-                       columns.isEmpty() ? QString()
-                                         : QStringLiteral(", ") + params.join(QStringLiteral(", ")))
-            : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
-                  .arg(t, sets.join(QStringLiteral(", ")), k);
-    if (!insert && columns.isEmpty()) return;
+    const QString sql = insert ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(L(table), names.join(QStringLiteral(", ")),
+                                          params.join(QStringLiteral(", ")))
+                               : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
+                                     .arg(L(table), sets.join(QStringLiteral(", ")), L(keyColumn));
     Statement st(db, sql);
     for (qsizetype i = 0; i < columns.size(); ++i)
         st.bind(QStringLiteral("V%1").arg(i), values.value(columns[i]));
     st.bind(QStringLiteral("K"), code);
     st.exec();
+}
+
+/// Deletes the rows of `table` whose `column` holds `code`.
+void DeleteByKey(Database& db, const char* table, const char* column, const QString& code) {
+    Execute(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :C").arg(L(table), L(column)), {code});
 }
 
 std::optional<ResultSet> CheckUnique(const RowWrite& row, const UniqueValue& rule) {
@@ -168,14 +166,8 @@ ResultSet DeleteRow(RowWrite& row) {
                     .arg(QLatin1String(dependent.table), QLatin1String(dependent.condition)),
                 {row.code});
     if (spec.detail.table)
-        Execute(row.c.db,
-                QStringLiteral("DELETE FROM %1 WHERE %2 = :C")
-                    .arg(QLatin1String(spec.detail.table), QLatin1String(spec.detail.keyColumn)),
-                {row.code});
-    Execute(row.c.db,
-            QStringLiteral("DELETE FROM %1 WHERE %2 = :C")
-                .arg(QLatin1String(spec.table), QLatin1String(spec.key)),
-            {row.code});
+        DeleteByKey(row.c.db, spec.detail.table, spec.detail.keyColumn, row.code);
+    DeleteByKey(row.c.db, spec.table, spec.key, row.code);
     return Done(3, row.code);
 }
 
@@ -191,11 +183,6 @@ QString MissingText(const char16_t* what) {
 
 QVariant RowWrite::storedValue(const char* column) const {
     return stored.value(0, L(column));
-}
-
-QVariant ArgumentAs(const ProcedureContext& c, const char* argument, const char* table,
-                    const char* column) {
-    return Convert(c.arg(L(argument)), KindOf(table, L(column)));
 }
 
 ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
@@ -241,10 +228,7 @@ ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
     WriteColumns(c.db, row.mode == 1, spec.table, spec.key, row.code,
                  row.mode == 1 ? columns + insertOnly : columns, row.values);
     if (spec.detail.table) {
-        Execute(c.db,
-                QStringLiteral("DELETE FROM %1 WHERE %2 = :C")
-                    .arg(QLatin1String(spec.detail.table), QLatin1String(spec.detail.keyColumn)),
-                {row.code});
+        DeleteByKey(c.db, spec.detail.table, spec.detail.keyColumn, row.code);
         WriteColumns(c.db, true, spec.detail.table, spec.detail.keyColumn, row.code, detailColumns,
                      row.values);
     }

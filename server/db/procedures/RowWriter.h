@@ -133,10 +133,6 @@ inline Procedure RowProcedure(const RowSpec& spec) {
     return [&spec](ProcedureContext& c) { return WriteRow(c, spec); };
 }
 
-/// A column value converted from an argument by the schema's kind of `table`.`column`.
-QVariant ArgumentAs(const ProcedureContext& c, const char* argument, const char* table,
-                    const char* column);
-
 /// The texts every write shares.
 QString InvalidModeText();
 QString MissingText(const char16_t* what);
