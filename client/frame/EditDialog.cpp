@@ -615,6 +615,14 @@ void TEditDialog::Saved() {
 }
 
 void TEditDialog::SbCloseClick() {
+    CloseAsking(mrNo);
+}
+
+void TEditDialog::reject() {
+    CloseAsking(QDialog::Rejected);
+}
+
+void TEditDialog::CloseAsking(int closedResult) {
     switch (AskToSave()) {
     case CloseAnswer::Stay:
         return;
@@ -623,20 +631,7 @@ void TEditDialog::SbCloseClick() {
         if (result() != mrOk) done(mrOk);
         return;
     case CloseAnswer::Close:
-        done(mrNo);
-        return;
-    }
-}
-
-void TEditDialog::reject() {
-    switch (AskToSave()) {
-    case CloseAnswer::Stay:
-        return;
-    case CloseAnswer::Saved:
-        if (result() != mrOk) done(mrOk);
-        return;
-    case CloseAnswer::Close:
-        QDialog::reject();
+        done(closedResult);
         return;
     }
 }

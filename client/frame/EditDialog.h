@@ -210,6 +210,9 @@ protected:
     /// Unchanged: Close. Changed: "数据已修改，是否保存？" with 是 (save; Saved when the save
     /// went through, else Stay), 否 (Close) and 取消 (Stay).
     CloseAnswer AskToSave();
+    /// Closes with `closedResult`, or with mrOk after a save that the question asked for;
+    /// stays open when the user cancels.
+    void CloseAsking(int closedResult);
     /// `FormCreate`: prepares the editors (`PrepareEditors`), colours `EID`, makes Enter
     /// move on and F2/F4 save and close in every input control, and sets the tab order:
     /// the field rows as the grid reads (row by row, left to right), then the other
