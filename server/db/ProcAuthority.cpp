@@ -292,19 +292,77 @@ ResultSet PrTURSelAdd(ProcedureContext& context) {
     return StatusAnswer(kDone, userId, QStringLiteral("添加成功！"));
 }
 
+/// The management level of a login ("1" head office, "2" branch, "3" ordinary); the
+/// administrator counts as 0, anything unreadable as 3.
+int ManageLevelOf(Database& db, const QString& userId) {
+    if (IsAdministrator(userId)) return 0;
+    Statement st(db, QStringLiteral("SELECT BZ FROM TLogin WHERE ZYID = :U"));
+    st.bind(QStringLiteral("U"), userId);
+    const ResultSet rows = st.open();
+    bool ok = false;
+    const int level = rows.isEmpty() ? 3 : rows.value(0, 0).toString().trimmed().toInt(&ok);
+    return ok && level >= 0 && level <= 3 ? level : 3;
+}
+
+// prTUserAuth_Save :ZYID,:BZ,:Items replaces a user's own authority items and sets the
+// management level in one transaction. Items: "code:state" entries joined by ";", state 2
+// or 3. Nobody grants a level above their own; memberships are operation 4's.
+ResultSet PrTUserAuthSave(ProcedureContext& context) {
+    if (auto refused = RefuseWithoutRight(context, "prTUserAuth_Save")) return *refused;
+    Database& db = context.db;
+    const QString userId = Arg(context, 0);
+    const QString level = Arg(context, 1);
+    if (userId.isEmpty() ||
+        !Exists(db, QStringLiteral("SELECT 1 FROM TLogin WHERE ZYID = :U"), {userId}))
+        return StatusAnswer(kRefused, userId, QStringLiteral("该用户不存在！"));
+    if (level != QStringLiteral("1") && level != QStringLiteral("2") &&
+        level != QStringLiteral("3"))
+        return StatusAnswer(kRefused, userId, QStringLiteral("管理级别无效！"));
+    const int own = context.userId.isEmpty() ? 0 : ManageLevelOf(db, context.userId);
+    if (level.toInt() < own)
+        return StatusAnswer(kRefused, userId, QStringLiteral("不能授予高于本人的管理级别！"));
+    QList<QPair<QString, QString>> items;
+    for (const QString& entry : Arg(context, 2).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString code = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        const QString state = entry.section(QLatin1Char(':'), 1).trimmed();
+        if (state != QStringLiteral("2") && state != QStringLiteral("3"))
+            return StatusAnswer(kRefused, userId, QStringLiteral("权限勾选状态无效！"));
+        if (!Exists(db, QStringLiteral("SELECT 1 FROM tAuth WHERE QXCode = :C"), {code}))
+            return StatusAnswer(kRefused, userId, QStringLiteral("权限项目不存在：%1").arg(code));
+        items.append({code, state});
+    }
+    Statement del(db, QStringLiteral("DELETE FROM TURQX WHERE ZT = 1 AND URCode = :U"));
+    del.bind(QStringLiteral("U"), userId);
+    del.exec();
+    Statement upd(db, QStringLiteral("UPDATE TLogin SET BZ = :B WHERE ZYID = :U"));
+    upd.bind(QStringLiteral("B"), level);
+    upd.bind(QStringLiteral("U"), userId);
+    upd.exec();
+    for (const auto& [code, state] : items) {
+        Statement ins(db, QStringLiteral("INSERT INTO TURQX (URCode, QXID, TreeState, ZT) "
+                                         "VALUES (:U, :C, :S, 1)"));
+        ins.bind(QStringLiteral("U"), userId);
+        ins.bind(QStringLiteral("C"), code);
+        ins.bind(QStringLiteral("S"), state.toInt());
+        ins.exec();
+    }
+    return StatusAnswer(kDone, userId, QStringLiteral("设置当前用户权限成功!"));
+}
+
 } // namespace
 
 std::span<const AdministrationRight> AdministrationRights() {
     static constexpr AdministrationRight kRights[] = {
-        {2, "prTRoleAdd", {"0902"}},      // roles
-        {3, nullptr, {"0902"}},           // a role's authority set
-        {4, nullptr, {"0902"}},           // a user's roles
-        {5, nullptr, {"0902", "0905"}},   // free statement: users screen, import
-        {201, nullptr, {"0902", "0905"}}, // free statement with parameters
-        {0, "prTZY_User", {"0902"}},      // logins
-        {0, "prTURSel_Add", {"0902"}},    // a user's data scope
-        {101, "prTDataClear", {"0904"}},  // data clearing
-        {104, "prTSysSet", {"0903"}},     // system parameters
+        {2, "prTRoleAdd", {"0902"}},       // roles
+        {3, nullptr, {"0902"}},            // a role's authority set
+        {4, nullptr, {"0902"}},            // a user's roles
+        {5, nullptr, {"0902", "0905"}},    // free statement: users screen, import
+        {201, nullptr, {"0902", "0905"}},  // free statement with parameters
+        {0, "prTZY_User", {"0902"}},       // logins
+        {0, "prTURSel_Add", {"0902"}},     // a user's data scope
+        {0, "prTUserAuth_Save", {"0902"}}, // a user's own items and level
+        {101, "prTDataClear", {"0904"}},   // data clearing
+        {104, "prTSysSet", {"0903"}},      // system parameters
     };
     return kRights;
 }
@@ -355,6 +413,7 @@ void RegisterAuthorityProcedures() {
     RegisterProcedure(QStringLiteral("prTRoleAdd"), PrTRoleAdd, ProcedureAccess::Write);
     RegisterProcedure(QStringLiteral("prTZY_User"), PrTZYUser, ProcedureAccess::Write);
     RegisterProcedure(QStringLiteral("prTURSel_Add"), PrTURSelAdd, ProcedureAccess::Write);
+    RegisterProcedure(QStringLiteral("prTUserAuth_Save"), PrTUserAuthSave, ProcedureAccess::Write);
 }
 
 } // namespace fleet::db

@@ -3,7 +3,7 @@
 // role of the user, TURQX/TUR), the table of administration rights, and the procedures
 // of the users, roles and authority screens: `prTCheckAuth`, `prTAuthItems`,
 // `prTAuth_Sel`, `prTAuthUser_Sel`, `prTRole_Sel`, `prTRoleAdd`, `prTZY_User`,
-// `prTURSel_Add`.
+// `prTURSel_Add`, `prTUserAuth_Save`.
 
 #include "Procedures.h"
 

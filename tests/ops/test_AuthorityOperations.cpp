@@ -312,6 +312,55 @@ TEST_P(AuthorityOperations, UsersScreenCreatesUsersScopesAndRemovesThem) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from TZY where ZYCode = '3001'")), 1);
 }
 
+// Saving a user's own items and level: one transaction that replaces the items, keeps the
+// roles, refuses a bad item whole, and never lets an administrator grant a level above
+// their own.
+TEST_P(AuthorityOperations, SavingAUsersItemsReplacesThemAndNeverRaisesAboveOwnLevel) {
+    auto save = [&](const char* user, const char* level, const char* items) {
+        std::vector<std::string> answer;
+        auto a =
+            call(Variant(200),
+                 Variant(EncodeList({"prTUserAuth_Save :ZYID,:BZ,:Items", user, level, items})));
+        DecodeList(answer, a.MS.toText());
+        return answer.size() == 3 ? answer[0] + answer[2] : std::string("no row");
+    };
+    auto items = [&] {
+        return column(QStringLiteral("select QXID || ':' || TreeState from TURQX where ZT = 1 and "
+                                     "URCode = '2001' order by QXID"));
+    };
+    addRole(QStringLiteral("R1"), QStringLiteral("调度"));
+    joinRole(QStringLiteral("2001"), QStringLiteral("R1"));
+    grant(QStringLiteral("2001"), QStringLiteral("02"), 1);
+
+    EXPECT_EQ(save("2001", "2", "01:3;0101:2"), "1设置当前用户权限成功!");
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("01:3"), QStringLiteral("0101:2")}));
+    EXPECT_EQ(column(QStringLiteral("select BZ from TLogin where ZYID = '2001'")),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TUR where ZYID = '2001'")), 1);
+
+    // A refused save leaves the previous set and level as they were.
+    for (const auto& [level, list, message] :
+         {std::tuple{"3", "01:3;0101:1", "-1权限勾选状态无效！"},
+          std::tuple{"3", "01:3;77:2", "-1权限项目不存在：77"},
+          std::tuple{"4", "", "-1管理级别无效！"}}) {
+        EXPECT_EQ(save("2001", level, list), message) << list;
+        EXPECT_EQ(items(), (QStringList{QStringLiteral("01:3"), QStringLiteral("0101:2")}));
+    }
+    EXPECT_EQ(save("9999", "3", ""), "-1该用户不存在！");
+
+    // A branch administrator (level 2) holding the users screen grants level 2 or 3 only.
+    addUser(QStringLiteral("2002"), QStringLiteral("李四"), "pw", 2);
+    grant(QStringLiteral("2002"), QStringLiteral("0902"), 1);
+    session().signIn(QStringLiteral("2002"), 2);
+    EXPECT_EQ(save("2001", "1", ""), "-1不能授予高于本人的管理级别！");
+    EXPECT_EQ(save("2001", "2", ""), "1设置当前用户权限成功!");
+    EXPECT_TRUE(items().isEmpty());
+
+    // Without the users screen's code the procedure refuses.
+    as(QStringLiteral("2001"));
+    EXPECT_EQ(save("2001", "3", ""), "-1" + db::NoAuthorityMessage().toStdString());
+}
+
 FLEET_DB_TEST_ENGINES(AuthorityOperations);
 
 } // namespace
