@@ -4,14 +4,16 @@
 
 namespace fleet::db {
 
-void RegisterBasicProcedures();   // dictionary, partners, repair items, brands, notes, icons
-void RegisterVehicleProcedures(); // vehicles and attachments
-void RegisterPeopleProcedures();  // staff, drivers, licence inspections
+void RegisterBasicProcedures();     // dictionary, partners, repair items, brands, notes, icons
+void RegisterVehicleProcedures();   // vehicles and attachments
+void RegisterPeopleProcedures();    // staff, drivers, licence inspections
+void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
 
 inline void RegisterBusinessProcedures() {
     RegisterBasicProcedures();
     RegisterVehicleProcedures();
     RegisterPeopleProcedures();
+    RegisterDeleteByIdProcedure();
 }
 
 } // namespace fleet::db
