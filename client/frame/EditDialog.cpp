@@ -597,7 +597,7 @@ void TEditDialog::SbSaveClick() {
         }
         EID->setText(code);
         lastSaveOk_ = true;
-        ShowInfo(this, msg);
+        ReportSaved(msg);
         Saved();
     });
 }
@@ -608,6 +608,10 @@ int TEditDialog::SendRecord(const Record& record, QString& code, QString& msg) {
     const int status = SetDataMsg(opCode_, data, msg);
     code = QString::fromStdString(data.toText());
     return status;
+}
+
+void TEditDialog::ReportSaved(const QString& msg) {
+    ShowInfo(this, msg);
 }
 
 void TEditDialog::Saved() {

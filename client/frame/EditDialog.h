@@ -235,6 +235,11 @@ protected:
     /// as well (a picture, a file's content) overrides it.
     virtual int SendRecord(const Record& record, QString& code, QString& msg);
 
+    /// Tells the user that a save went through, `EID` already holding the answered
+    /// identifier: shows the server's message. A dialog that shows something else (a
+    /// printed form) overrides it.
+    virtual void ReportSaved(const QString& msg);
+
     /// After a successful save (its message shown, `EID` holding the answered identifier):
     /// closes with mrOk. A dialog that stays open after saving overrides it.
     virtual void Saved();

@@ -1,6 +1,10 @@
 #include "ModuleScreens.h"
 
 #include "ScreenRegistry.h"
+#include "admin/FrDataClear.h"
+#include "admin/FrRole.h"
+#include "admin/FrUserAuth.h"
+#include "admin/FrmSysSet.h"
 #include "archive/FrJCCar.h"
 #include "archive/FrJCDW.h"
 #include "archive/FrJCSJ.h"
@@ -9,10 +13,20 @@
 #include "basic/FrCode.h"
 #include "basic/FrJCWX.h"
 #include "common/PickerCatalogue.h"
+#include "dispatch/FrCLPC.h"
+#include "dispatch/FrCLSC.h"
 
 namespace fleet::client {
 
 namespace {
+
+/// The registry entry of a modal dialog class.
+template <typename Dialog> ScreenFactory ModalFactory() {
+    ScreenFactory factory;
+    factory.kind = ScreenKind::Modal;
+    factory.create = [](QWidget* parent) -> QWidget* { return new Dialog(parent); };
+    return factory;
+}
 
 /// Every business screen by the name the menu opens it with, in the menu's groups.
 const struct {
@@ -28,6 +42,9 @@ const struct {
     {u"TFrJZNJ", ListScreenFactory<TFrJZNJ>},
     {u"TFrJCZY", ListScreenFactory<TFrJCZY>},
     {u"TFrJCDW", ListScreenFactory<TFrJCDW>},
+    // 调度中心
+    {u"TFrCLPC", TFrCLPC::Factory},
+    {u"TFrCLSC", ListScreenFactory<TFrCLSC>},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ScreenRegistry.h"
 #include "UnDM.h"
 #include "ValueCombo.h"
+#include "common/ModuleCommon.h"
 #include "common/TreeList.h"
 
 #include <QDoubleSpinBox>
@@ -21,17 +22,6 @@
 namespace fleet::client {
 
 namespace {
-
-/// The items of a combo list from `prTGetCombox_Sel`: column 0 shown, column 1 stored.
-QList<ComboItem> ComboList(int kind) {
-    if (!DM) throw std::runtime_error("no data module");
-    ClientDataset rows;
-    DM->QueryData(QStringLiteral("prTGetCombox_Sel %1,").arg(kind) + QuotedArg(LoginUserID), rows);
-    QList<ComboItem> items;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        items.append({rows.text(r, 0).trimmed(), rows.text(r, 1).trimmed()});
-    return items;
-}
 
 void MoneyBox(QDoubleSpinBox* box) {
     box->setDecimals(2);
@@ -129,7 +119,7 @@ void TFrJCWXAdd::SetKind(int kind) {
 void TFrJCWXAdd::IniFrm() {
     Guarded(this, [this] {
         for (const auto& [combo, kind] : {std::pair{EXMDL, 0}, std::pair{EDW, 1}}) {
-            const QList<ComboItem> items = ComboList(kind);
+            const QList<ComboItem> items = ComboItems(kind);
             combo->setItems(items, items.isEmpty() ? QString() : items.first().value);
         }
     });

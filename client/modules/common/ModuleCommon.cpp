@@ -1,5 +1,6 @@
 #include "ModuleCommon.h"
 
+#include "ClientDataset.h"
 #include "UnDM.h"
 
 #include <QDesktopServices>
@@ -9,6 +10,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace fleet::client {
 
@@ -62,6 +65,16 @@ QString NumberText(const QString& typed) {
     if (!ok) return QStringLiteral("0");
     // 'f' with the shortest precision: no exponent, no trailing zeros.
     return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QList<ComboItem> ComboItems(int kind) {
+    if (!DM) throw std::runtime_error("no data module");
+    ClientDataset rows;
+    DM->QueryData(QStringLiteral("prTGetCombox_Sel %1,").arg(kind) + QuotedArg(LoginUserID), rows);
+    QList<ComboItem> items;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        items.append({rows.text(r, 0).trimmed(), rows.text(r, 1).trimmed()});
+    return items;
 }
 
 QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) {

@@ -6,7 +6,10 @@
 
 #include "UnSetData.h"
 
+#include "ValueCombo.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -36,6 +39,10 @@ void RemoveToolButton(QToolButton* button);
 /// A typed number as the records carry numeric boxes: its shortest decimal form without
 /// exponent ("12000", "7.5"); an empty or unreadable text gives "0".
 QString NumberText(const QString& typed);
+
+/// The items of a combo list of `prTGetCombox_Sel` kind `kind` for the signed-in user:
+/// column 0 shown, column 1 stored. Throws (transport, server) to the caller.
+QList<ComboItem> ComboItems(int kind);
 
 /// The open-file dialog; the chosen path, "" when cancelled. A real QFileDialog object (not
 /// the static helper), so that scripted tests can act on it like on any modal dialog.

@@ -72,6 +72,35 @@ const PickerEntry kPickers[] = {
      u"select YKKH 油卡卡号,a.DW 单位,YKYE 油卡余额,a.JBR 经办人,YKCode  from dbo.TYKZL a  "
      u"where a.ZT=1",
      u" and (YKKH like '%####%' or DW like '%####%' )", u"150#150#80#70#0#", u"YKCode"},
+    {Picker::Staff, u"TZY", u"职员",
+     u"select ZYName 姓名,b.ZDMC 单位名称,b1.ZDMC 部门名称,LXSJ 手机 from dbo.TZY a left outer join "
+     u"dbo.TCode b on a.BMID=b.ZDCode  left outer join dbo.TCode b1 on a.BMID1=b1.ZDCode  left "
+     u"outer join dbo.TZYZL c on a.ZYCode=c.ZYID  inner join dbo.FunIsdwNew('{user}') z on "
+     u"(a.BMID=z.DWID and a.BMID1=z.BMID or z.DWID is null) where ZT=1",
+     u" and (ZYName like '%####%' or a.PYJM like '%####%' )", u"100#100#100#100#", u"姓名"},
+    {Picker::DispatchDriver, u"TJSY", u"驾驶员",
+     u"select JSMC 驾驶员,a.ZJM 助记码,f.SJ 手机,JSCode  from dbo.TJSY a left outer join "
+     u"dbo.TJSYZL f on a.JSCode=f.JSID  inner join dbo.FunIsdwNew('{user}') z on (a.BMID=z.DWID "
+     u"and a.BMID1=z.BMID or z.DWID is null)  where ZT=1 ",
+     u" and (JSMC like '%####%'  or f.SJ like '%####%' or a.ZJM like '%####%' )",
+     u"100#80#110#0#", u"JSCode"},
+    // The dispatch record carries the plate: the plate is the code.
+    {Picker::DispatchVehicle, u"TCAR", u"车辆",
+     u" select CLPH 车牌号,JSMC 驾驶员,f.SJ 手机  from dbo.TCar a  left outer join dbo.TJSY c on "
+     u"a.SJID=c.JSCode  left outer join dbo.TJSYZL f on c.JSCode=f.JSID  left outer join "
+     u"dbo.TCarZL g on a.CLCode=g.CLID  inner join dbo.FunIsdwNew('{user}') z on (a.GSBM=z.DWID "
+     u"and a.GSBM1=z.BMID or z.DWID is null)  Where a.ZT in (1,6) ",
+     u" and (CLPH like '%####%' or c.ZJM like '%####%' or JSMC like '%####%' or f.SJ like "
+     u"'%####%' )",
+     u"100#100#100#", u"车牌号"},
+    {Picker::TripVehicle, u"TCAR", u"车辆",
+     u" select CLPH 车牌号,JSMC 驾驶员,f.SJ 手机,CLCode,SJID,LCDQ  from dbo.TCar a  left outer "
+     u"join dbo.TJSY c on a.SJID=c.JSCode  left outer join dbo.TJSYZL f on c.JSCode=f.JSID  left "
+     u"outer join dbo.TCarZL g on a.CLCode=g.CLID  inner join dbo.FunIsdwNew('{user}') z on "
+     u"(a.GSBM=z.DWID and a.GSBM1=z.BMID or z.DWID is null)  Where a.ZT in (1,6) ",
+     u" and (CLPH like '%####%' or c.ZJM like '%####%' or JSMC like '%####%' or f.SJ like "
+     u"'%####%' )",
+     u"100#100#100#0#0#0#", u"CLCode"},
 };
 // clang-format on
 

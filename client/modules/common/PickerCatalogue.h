@@ -13,14 +13,18 @@ class TLookupEdit;
 
 /// The pickers of the catalogue besides the dictionary categories.
 enum class Picker {
-    Unit,           // units the signed-in user may see (`FunIsdwSee`)
-    UnitNew,        // units the signed-in user may file under (`FunIsdwNew`)
-    Department,     // departments the signed-in user may see
-    SellingUnit,    // active business partners that are dealers or other
-    InspectionBody, // active business partners that are vehicle administration offices
-    Driver,         // employed drivers of the user's units and departments
-    Vehicle,        // vehicles of the user's units and departments
-    FuelCard,       // fuel cards in use
+    Unit,            // units the signed-in user may see (`FunIsdwSee`)
+    UnitNew,         // units the signed-in user may file under (`FunIsdwNew`)
+    Department,      // departments the signed-in user may see
+    SellingUnit,     // active business partners that are dealers or other
+    InspectionBody,  // active business partners that are vehicle administration offices
+    Driver,          // employed drivers of the user's units and departments
+    Vehicle,         // vehicles of the user's units and departments
+    FuelCard,        // fuel cards in use
+    Staff,           // employed staff of the user's units and departments, with unit and mobile
+    DispatchDriver,  // employed drivers of the user's units and departments, with their mobile
+    DispatchVehicle, // vehicles free for a dispatch (status 1 or 6), code: the plate
+    TripVehicle,     // the same vehicles with their codes, regular driver and odometer
 };
 
 /// The category code of a dictionary caption: its upper-case pinyin initials ("品牌型号"
