@@ -45,6 +45,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace fleet;
@@ -91,6 +92,18 @@ long ResidentKiB(qint64 pid) {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+/// CPU time a process has used in seconds (user and system), or -1.
+double CpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name (which may hold spaces and ends at the last ')').
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 QString MiB(long kib) {
@@ -429,6 +442,36 @@ void IdleConnections(const Config& config) {
                     : (after - before) / 1024.0 / static_cast<double>(held.size()));
 }
 
+/// Large frames after sign-in: a business date request (op 100) carrying a text of the size
+/// in MS, which comes back unchanged; the time of the round trip per size shows whether
+/// reading a frame grows linearly with it.
+void LargeFrames(const Config& config) {
+    rpc::RpcClient client;
+    Connect(client, config);
+    SignIn(client, config);
+    std::printf("\nLarge frames (op 100 with a text in MS, there and back):\n");
+    for (const int mib : {1, 15, 30, 60}) {
+        Variant op(100), list, ms{std::string(static_cast<std::size_t>(mib) << 20, 'x')};
+        const auto start = Clock::now();
+        const double cpuBefore = CpuSeconds(config.serverPid);
+        std::string error;
+        try {
+            client.setData(op, list, ms);
+            if (ms.toText().size() != static_cast<std::size_t>(mib) << 20) error = "text changed";
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = CpuSeconds(config.serverPid) - cpuBefore;
+        std::printf("  %3d MiB  %7.3f s  %7.1f MiB/s   server CPU %6.3f s, %5.1f ms per MiB%s%s\n",
+                    mib, seconds, mib / seconds, cpu, cpu * 1000 / mib,
+                    error.empty() ? "" : "  failed: ", error.c_str());
+        if (!error.empty()) break;
+    }
+    std::printf("  server resident memory after them %s\n",
+                qPrintable(MiB(ResidentKiB(config.serverPid))));
+}
+
 /// Starts fleetserver on a fresh home in `folder`; fills port and pid.
 std::unique_ptr<QProcess> StartServer(const QString& program, const QString& folder,
                                       Config& config) {
@@ -521,6 +564,9 @@ int main(int argc, char** argv) {
                                   QStringLiteral("N"), QStringLiteral("500"));
     const QCommandLineOption idleSignedIn(QStringLiteral("idle-signed-in"),
                                           QStringLiteral("The idle connections sign in."));
+    const QCommandLineOption largeFrames(
+        QStringLiteral("large-frames"),
+        QStringLiteral("Only the large frames: 1 to 60 MiB there and back, timed."));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login name (admin)."),
                                   QStringLiteral("NAME"), QStringLiteral("admin"));
     const QCommandLineOption password(QStringLiteral("password"),
@@ -540,8 +586,8 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Stop every phase after this long (1200)."),
                                         QStringLiteral("N"), QStringLiteral("1200"));
     for (const QCommandLineOption* o :
-         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &idleSignedIn, &user,
-          &password, &writeVia, &tempFolder, &maxSeconds})
+         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &idleSignedIn,
+          &largeFrames, &user, &password, &writeVia, &tempFolder, &maxSeconds})
         parser.addOption(*o);
     parser.process(app);
 
@@ -588,11 +634,15 @@ int main(int argc, char** argv) {
         std::printf("fleetserver on %s:%u (pid %lld); server resident memory at start %s\n",
                     qPrintable(config.host), config.port, static_cast<long long>(config.serverPid),
                     qPrintable(MiB(ResidentKiB(config.serverPid))));
-        Prepare(config);
-        MixedLoad(config);
-        std::printf("  server resident memory after the mixed load %s\n",
-                    qPrintable(MiB(ResidentKiB(config.serverPid))));
-
+        if (parser.isSet(largeFrames)) {
+            LargeFrames(config);
+            config.writes = config.idle = 0;
+        } else {
+            Prepare(config);
+            MixedLoad(config);
+            std::printf("  server resident memory after the mixed load %s\n",
+                        qPrintable(MiB(ResidentKiB(config.serverPid))));
+        }
         if (config.writes > 0) WriteComparison(config, folder.path());
         if (config.idle > 0) IdleConnections(config);
     } catch (const std::exception& e) {

@@ -265,6 +265,43 @@ TEST_F(RpcLoopback, RequestsSentTogetherAreAnsweredInOrder) {
     }
 }
 
+TEST(RpcLoopbackLarge, ALargeFrameArrivingInSmallPiecesIsReadWholeWithTheNextOneBehindIt) {
+    Probe probe;
+    LoopbackServer server(probe, std::size_t{24} << 20);
+    auto socket = RawConnection(server.port());
+    std::string text(std::size_t{20} << 20, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 4093) // marks that a lost or moved piece shows
+        text[i] = static_cast<char>('a' + i % 26);
+    QByteArray bytes = EncodeFrame(EncodeRequest(
+        Request{41, QStringLiteral("SetData"), {Variant(7), Variant(text), Variant()}}));
+    bytes += EncodeFrame(
+        EncodeRequest(Request{42, QStringLiteral("GetTableid"), {Variant("T"), Variant(true)}}));
+    constexpr qsizetype kPiece = 1000;
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        socket->write(bytes.constData() + at, std::min(kPiece, bytes.size() - at));
+        if (socket->bytesToWrite() > (qsizetype{1} << 20)) socket->waitForBytesWritten(10000);
+    }
+    QByteArray buffer;
+    for (quint64 id : {41, 42}) {
+        FrameResult f;
+        while ((f = ParseFrame(AsBytes(buffer), std::size_t{32} << 20)).status ==
+               FrameResult::NeedMore) {
+            if (socket->bytesToWrite() > 0) socket->waitForBytesWritten(100);
+            ASSERT_TRUE(socket->bytesToWrite() > 0 || socket->waitForReadyRead(30000));
+            buffer += socket->readAll();
+        }
+        ASSERT_EQ(f.status, FrameResult::Complete);
+        Response response;
+        ASSERT_TRUE(DecodeResponse(f.payload, id == 41 ? kSetData : kGetTableid, response).ok());
+        EXPECT_EQ(response.id, id);
+        if (id == 41)
+            EXPECT_TRUE(response.args[1] == Variant("K" + text)); // not EXPECT_EQ: 20 MiB
+        else
+            EXPECT_EQ(response.args[0], Variant("T-0001"));
+        buffer.remove(0, static_cast<qsizetype>(f.consumed));
+    }
+}
+
 TEST_F(RpcLoopback, MalformedFrameClosesOnlyThatConnection) {
     const struct {
         const char* what;
