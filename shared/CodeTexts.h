@@ -27,6 +27,8 @@ inline constexpr CodeText kSexes[] = {{1, "男"}, {2, "女"}};
 inline constexpr CodeText kEmploymentStates[] = {{1, "在职"}, {2, "离职"}};
 /// The owner kind of an attachment (`TFile.Type`).
 inline constexpr CodeText kAttachmentKinds[] = {{1, "车辆附件"}, {2, "保险附件"}, {3, "事故附件"}};
+/// A repair order's state (`TWX.ZT`): the vehicle still in the shop, or picked up.
+inline constexpr CodeText kRepairStates[] = {{1, "维修中"}, {2, "已取车"}};
 /// A fuel card's state (`TYKZL.ZT`).
 inline constexpr CodeText kCardStates[] = {{1, "正常"}, {2, "停用"}};
 

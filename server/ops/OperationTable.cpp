@@ -2,6 +2,7 @@
 
 #include "AuthorityOperations.h"
 #include "MasterDataOperations.h"
+#include "RepairOperations.h"
 #include "SessionOperations.h"
 #include "StatementOperations.h"
 #include "SystemOperations.h"
@@ -27,6 +28,7 @@ void InstallHandlers() {
     RegisterAuthorityOperations();
     RegisterSystemOperations();
     RegisterMasterDataOperations();
+    RegisterRepairOperations();
     // Last: wraps the administration handlers registered above in the authority check.
     GuardAdministrationOperations(Handlers());
 }

@@ -7,12 +7,16 @@ namespace fleet::db {
 void RegisterBasicProcedures();     // dictionary, partners, repair items, brands, notes, icons
 void RegisterVehicleProcedures();   // vehicles and attachments
 void RegisterPeopleProcedures();    // staff, drivers, licence inspections
+void RegisterRepairProcedures();    // repairs with items, maintenance, second-level maintenance
+void RegisterInsuranceProcedures(); // insurance policies with their items
 void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
 
 inline void RegisterBusinessProcedures() {
     RegisterBasicProcedures();
     RegisterVehicleProcedures();
     RegisterPeopleProcedures();
+    RegisterRepairProcedures();
+    RegisterInsuranceProcedures();
     RegisterDeleteByIdProcedure();
 }
 

@@ -242,4 +242,9 @@ QString RightsCondition(const QString& unitColumn, const QString& departmentColu
         .arg(unitColumn);
 }
 
+QString VehicleRights(Database& db, const QString& vehicle) {
+    return RightsCondition(vehicle + QStringLiteral(".GSBM"), vehicle + QStringLiteral(".GSBM1"),
+                           SystemFlag(db, "SysUseQX"));
+}
+
 } // namespace fleet::db::proc

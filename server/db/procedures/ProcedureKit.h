@@ -120,4 +120,9 @@ bool SystemFlag(Database& db, const char* column);
 QString RightsCondition(const QString& unitColumn, const QString& departmentColumn,
                         bool byDepartment);
 
+/// The condition limiting rows to the vehicles `user` may see, `vehicle` being the alias of
+/// their `TCar` row: by unit, or by unit and department when the system parameter of vehicle
+/// department rights (`SysUseQX`) is on. The user is bound to :RightsUser.
+QString VehicleRights(Database& db, const QString& vehicle = QStringLiteral("a"));
+
 } // namespace fleet::db::proc

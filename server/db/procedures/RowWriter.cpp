@@ -185,15 +185,29 @@ QVariant RowWrite::storedValue(const char* column) const {
     return stored.value(0, L(column));
 }
 
+namespace {
+
+ResultSet StoredRow(Database& db, const RowSpec& spec, const QString& code) {
+    Statement stored(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :C")
+                             .arg(QLatin1String(spec.table), QLatin1String(spec.key)));
+    stored.bind(QStringLiteral("C"), code);
+    return stored.open();
+}
+
+} // namespace
+
+ResultSet DeleteRowByCode(ProcedureContext& c, const RowSpec& spec, const QString& code) {
+    RowWrite row{c, spec, 3, code, StoredRow(c.db, spec, code), {}};
+    if (row.stored.isEmpty()) return row.refuse(MissingText(spec.what));
+    return DeleteRow(row);
+}
+
 ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
-    RowWrite row{c, spec, c.arg(L(spec.mode)).toInt(), Arg(c, L(spec.key)), {}, {}};
+    const int requested = c.arg(L(spec.mode)).toInt();
+    RowWrite row{c,  spec, spec.modeOf ? spec.modeOf(requested) : requested, Arg(c, L(spec.key)),
+                 {}, {}};
     // An add never reads the row of the code the dialog proposed.
-    if (row.mode != 1) {
-        Statement stored(c.db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :C")
-                                   .arg(QLatin1String(spec.table), QLatin1String(spec.key)));
-        stored.bind(QStringLiteral("C"), row.code);
-        row.stored = stored.open();
-    }
+    if (row.mode != 1) row.stored = StoredRow(c.db, spec, row.code);
     const bool exists = !row.stored.isEmpty();
 
     if (row.mode == 3 && spec.deletes) {

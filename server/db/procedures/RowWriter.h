@@ -121,12 +121,20 @@ struct RowSpec {
     RowStep afterWrite = {};
     /// Before a delete, after the existence check: a refusal of its own.
     RowCheck beforeDelete = {};
+    /// Procedures whose mode argument takes more values than 1, 2, 3: the row writer's mode
+    /// (1 add, 2 edit, 3 delete, else refused) of a requested one. Hooks read the requested
+    /// mode from the argument.
+    int (*modeOf)(int requested) = nullptr;
 };
 
 /// Runs the write that the call asks for and answers the status row: 1/2/3 with the
 /// usual message, or -1 with the refusal ("对不起，无效的操作类型！", "…不存在或已被删除！",
 /// the checks' messages).
 ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec);
+
+/// Deletes the row `code` of `spec` as its mode 3 does (checks, dependents, detail) and
+/// answers the status row.
+ResultSet DeleteRowByCode(ProcedureContext& c, const RowSpec& spec, const QString& code);
 
 /// The same as a registered procedure body.
 inline Procedure RowProcedure(const RowSpec& spec) {

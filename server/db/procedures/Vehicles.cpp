@@ -105,13 +105,6 @@ const QString kVehicleFrom = QStringLiteral(
     "LEFT JOIN TCode rl ON rl.ZDCode = b.RYLX LEFT JOIN TYKZL k ON k.YKCode = a.YKID "
     "LEFT JOIN TDW w ON w.DWCode = b.DWID");
 
-/// Rows of the vehicles the user may see: by unit, or by unit and department when the
-/// system parameter of vehicle department rights is on.
-QString VehicleRights(Database& db) {
-    return RightsCondition(QStringLiteral("a.GSBM"), QStringLiteral("a.GSBM1"),
-                           SystemFlag(db, "SysUseQX"));
-}
-
 // prTCar_Sel 'keyword','user' -> the vehicle list: plates, drivers or driver mnemonics
 // holding the keyword, of the vehicles the user may see.
 ResultSet PrTCarSel(ProcedureContext& c) {
