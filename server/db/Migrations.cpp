@@ -13,6 +13,7 @@ namespace {
 
 const Migration kMigrations[] = {
     {1, "initial schema", &ApplySchemaV1},
+    {3, "consumption mark limit", &ApplyConsumptionLimit},
 };
 
 /// Serialises migrations of servers sharing one PostgreSQL database; released when

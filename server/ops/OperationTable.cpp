@@ -1,6 +1,7 @@
 #include "OperationTable.h"
 
 #include "AuthorityOperations.h"
+#include "FuelOperations.h"
 #include "MasterDataOperations.h"
 #include "RepairOperations.h"
 #include "SessionOperations.h"
@@ -28,6 +29,7 @@ void InstallHandlers() {
     RegisterAuthorityOperations();
     RegisterSystemOperations();
     RegisterMasterDataOperations();
+    RegisterFuelOperations();
     RegisterRepairOperations();
     // Last: wraps the administration handlers registered above in the authority check.
     GuardAdministrationOperations(Handlers());

@@ -126,13 +126,18 @@ void RunWriteOperation(TDBServer& session, const WriteOperation& op, Variant& Op
         RunHeadAndLines(session, op, record, OpZT, StrList, MS);
         return;
     }
+    Variant key = StrList;
     RunStatusStatement(
         session, QString::fromUtf8(op.statement),
         [&](db::Statement& query) {
             BindRecordFields(query, record);
             if (op.bindExtra) op.bindExtra(query, record, MS);
         },
-        OpZT, StrList, MS, op.onFailure);
+        OpZT, key, MS, op.onFailure);
+    if (op.answer == AnswerShape::StatusKeyMessage)
+        StrList = key;
+    else if (key.kind() == Variant::Kind::Text) // the procedure answered (StrList held bytes)
+        MS = key;
 }
 
 } // namespace fleet::ops

@@ -37,6 +37,12 @@ struct LineWrite {
     bool ownRefusal = true;
 };
 
+/// Which columns of the procedure's row the caller receives.
+enum class AnswerShape {
+    StatusKeyMessage, // OpZT, StrList, MS
+    StatusMessage     // OpZT and MS (column 1); StrList goes back as it came
+};
+
 struct WriteOperation {
     int code;              // the operation; its records come from the catalogue
     const char* statement; // call form with :Name parameters
@@ -45,6 +51,7 @@ struct WriteOperation {
     void (*bindExtra)(db::Statement& query, const Record& record, const Variant& MS) = nullptr;
     FailureText onFailure = FailureText::Fixed;
     const LineWrite* lines = nullptr;
+    AnswerShape answer = AnswerShape::StatusKeyMessage;
 };
 
 /// Binds every parameter of the query that names a field of the record, each by

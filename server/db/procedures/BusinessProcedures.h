@@ -9,6 +9,7 @@ void RegisterVehicleProcedures();   // vehicles and attachments
 void RegisterPeopleProcedures();    // staff, drivers, licence inspections
 void RegisterRepairProcedures();    // repairs with items, maintenance, second-level maintenance
 void RegisterInsuranceProcedures(); // insurance policies with their items
+void RegisterFuelProcedures();      // refuellings, fuel cards, recharges
 void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
 
 inline void RegisterBusinessProcedures() {
@@ -17,6 +18,7 @@ inline void RegisterBusinessProcedures() {
     RegisterPeopleProcedures();
     RegisterRepairProcedures();
     RegisterInsuranceProcedures();
+    RegisterFuelProcedures();
     RegisterDeleteByIdProcedure();
 }
 
