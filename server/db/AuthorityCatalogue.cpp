@@ -72,13 +72,22 @@ constexpr AuthorityItem kCatalogue[] = {
     {"040201", "设置", "0402"},
     {"0403", "到期提醒", "04"},
 
-    // 调度中心 menu: 出车登记 with its three-digit actions (车辆派车 also guards 修改派车单),
-    // 出车记录 with the list codes; 用车申请, 用车审批 and 流程设计 are entries of the bar
-    // linked into no menu.
+    // 调度中心 menu: 用车申请 with the list codes, 用车审批 with its 签字 (agree, refuse or
+    // return a request), 出车登记 with its three-digit actions (车辆派车 also guards
+    // 修改派车单 and the dispatch of an approved request), 出车记录 with the list codes, and
+    // 流程设计 with add, edit and delete.
     {"05", "调度中心", "00"},
     {"0501", "用车申请", "05"},
+    {"050101", "新增", "0501"},
+    {"050102", "修改", "0501"},
+    {"050103", "删除", "0501"},
+    {"050104", "打印", "0501"},
     {"0502", "用车审批", "05"},
+    {"050201", "签字", "0502"},
     {"0503", "流程设计", "05"},
+    {"050301", "新增", "0503"},
+    {"050302", "修改", "0503"},
+    {"050303", "删除", "0503"},
     {"0504", "出车登记", "05"},
     {"0504101", "车辆派车", "0504"},
     {"0504102", "车辆收车", "0504"},

@@ -228,8 +228,9 @@ TFrCLPC::TFrCLPC(QWidget* parent) : QWidget(parent) {
         connect(e, &QLineEdit::returnPressed, this, [this] { RefreshList(); });
     connect(group, &QButtonGroup::buttonClicked, this, [this] { RefreshLower(); });
     connect(EDT, &QLineEdit::editingFinished, this, [this] { RefreshLower(); });
-    for (QWidget* w : {static_cast<QWidget*>(EYCBedt), static_cast<QWidget*>(EYCMDD),
-                       static_cast<QWidget*>(EYCR), static_cast<QWidget*>(EDT)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(EYCBedt),
+          static_cast<QWidget*>(EYCMDD), static_cast<QWidget*>(EYCR), static_cast<QWidget*>(EDT)})
         w->installEventFilter(this);
     RefreshLower();
 }
@@ -466,28 +467,43 @@ int OpenReturnForVehicle(QWidget* parent, const QString& vehicleCode) {
     return result;
 }
 
-int OpenDispatchForRequest(QWidget* parent, const ClientDataset& request, int row,
-                           const QString& approver) {
+int OpenDispatchForRequest(QWidget* parent, const QString& requestCode) {
+    ClientDataset request, signatures;
+    if (!Guarded(parent, [&] {
+            if (!DM) throw std::runtime_error("no data module");
+            DM->QueryData(QStringLiteral("prTCLSQid_Sel ") + QuotedArg(requestCode), request);
+            DM->QueryData(QStringLiteral("prTCLSPQZ_Sel ") + QuotedArg(requestCode), signatures);
+        }))
+        return mrNo;
+    if (!request.isActive() || request.isEmpty()) {
+        ShowInfo(parent, QStringLiteral("无用车申请单!"));
+        return mrNo;
+    }
     TFrCLPCCC_ADD dialog(parent);
     dialog.EditMode = 1;
     const auto text = [&](const char16_t* column) {
-        return request.text(row, QStringView(column)).trimmed();
+        return request.text(0, QStringView(column)).trimmed();
     };
-    dialog.EYCR->setText(text(u"申请人"));
-    dialog.EYCRDH->setText(text(u"联系电话"));
-    const int unit = dialog.EYCDW->findText(text(u"申请单位"));
+    dialog.EYCR->setText(text(u"SQR"));
+    dialog.EYCRDH->setText(text(u"SQDH"));
+    const int unit = dialog.EYCDW->findText(text(u"SQBMMC"));
     if (unit >= 0) dialog.EYCDW->setCurrentIndex(unit);
-    dialog.EYCLD->setText(text(u"同行领导"));
-    dialog.EYCRS->setText(text(u"人数"));
-    ShowDateTime(request.dateTimeValue(row, u"预计用车开始时间"), dialog.EYCBedt, dialog.EYCBeTi);
+    dialog.EYCLD->setText(text(u"SQLD"));
+    dialog.EYCRS->setText(text(u"SQRS"));
+    ShowDateTime(request.dateTimeValue(0, u"SQBedt"), dialog.EYCBedt, dialog.EYCBeTi);
     if (!dialog.EYCBedt->date().isValid()) dialog.EYCBedt->setDate(BusinessDate);
-    ShowDateTime(request.dateTimeValue(row, u"预计用车结束时间"), dialog.EYCEndt, dialog.EYCEnTI);
-    dialog.EYCCFD->setText(text(u"接待位置"));
-    dialog.EYCTJD->setText(text(u"路线"));
-    dialog.EYCMDD->setText(text(u"送达目的地"));
-    dialog.EYCYY->setPlainText(text(u"用车事由"));
-    dialog.EYCRemark->setPlainText(QStringLiteral("用车申请 ") + text(u"编号"));
-    dialog.EPCSPR->setText(approver);
+    ShowDateTime(request.dateTimeValue(0, u"SQEndt"), dialog.EYCEndt, dialog.EYCEnTI);
+    dialog.EYCCFD->setText(text(u"SQWZ"));
+    dialog.EYCTJD->setText(text(u"SQXL"));
+    dialog.EYCMDD->setText(text(u"SQDD"));
+    dialog.EYCYY->setPlainText(text(u"SQYY"));
+    dialog.EYCRemark->setPlainText(QStringLiteral("用车申请:") + requestCode.trimmed());
+    // The approver: the last one who agreed.
+    for (int r = signatures.rowCount() - 1; r >= 0; --r)
+        if (signatures.text(r, u"签字结果").trimmed() == QStringLiteral("同意")) {
+            dialog.EPCSPR->setText(signatures.text(r, u"签字人").trimmed());
+            break;
+        }
     const int result = dialog.exec();
     if (result == mrOk) ReloadOpenCentre(dialog.OrderCode());
     return result;

@@ -97,9 +97,9 @@ int OpenDispatchForVehicle(QWidget* parent, const QString& vehicleCode);
 /// The return dialog on a vehicle's open order (the status board's 收车登记), mode 3.
 /// Answers mrNo (after "无用车派车单据!") when the vehicle has no open order.
 int OpenReturnForVehicle(QWidget* parent, const QString& vehicleCode);
-/// The dispatch dialog filled from row `row` of a vehicle request (its applicant, unit,
-/// times, places, reason), mode 1, the approver given. Answers the dialog's result.
-int OpenDispatchForRequest(QWidget* parent, const ClientDataset& request, int row,
-                           const QString& approver);
+/// The dispatch dialog filled from an approved vehicle request ("prTCLSQid_Sel": its
+/// applicant, telephone, unit, times, places and reason; the approver the last one who
+/// agreed), mode 1. Answers the dialog's result, mrNo when the request cannot be read.
+int OpenDispatchForRequest(QWidget* parent, const QString& requestCode);
 
 } // namespace fleet::client
