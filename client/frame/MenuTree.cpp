@@ -29,8 +29,11 @@ constexpr MenuEntry kMenu[] = {
     {K::Command, "mnuJCDW", "往来单位", "mnuDAGL", "0304", A::OpenPage, "TFrJCDW", "", Sep | Load},
 
     {K::Submenu, "mnuDDZX", "调度中心", "", "", A::None, "", "", Sep},
-    {K::Command, "mnuCLPC", "出车登记", "mnuDDZX", "0504", A::OpenPage, "TFrCLPC", "", Load},
+    {K::Command, "mnuYCSQ", "用车申请", "mnuDDZX", "0501", A::OpenPage, "TFrCLSQ", "", Load},
+    {K::Command, "mnuYCSP", "用车审批", "mnuDDZX", "0502", A::OpenPage, "TFrCLSP", "", Load},
+    {K::Command, "mnuCLPC", "出车登记", "mnuDDZX", "0504", A::OpenPage, "TFrCLPC", "", Sep | Load},
     {K::Command, "mnuCLSC", "出车记录", "mnuDDZX", "0506", A::OpenPage, "TFrCLSC", "", Sep | Load},
+    {K::Command, "mnuLCSJ", "流程设计", "mnuDDZX", "0503", A::OpenPage, "TFrJCHJ", "", Sep | Load},
 
     {K::Submenu, "mnuCWGL", "车务管理", "", "", A::None, "", "", 0},
     {K::Command, "mnuCLZZ", "车辆证照", "mnuCWGL", "0600", A::OpenPage, "TFrCLZZ", "", Load},
@@ -64,7 +67,7 @@ constexpr MenuEntry kMenu[] = {
     {K::Command, "mnuQCLGFRL", "司机规费报表", "mnuBBGL", "0811", A::OpenPage, "TFrQCLGFRL", "", 0},
 
     {K::Submenu, "mnuXTSZ", "系统设置", "", "", A::None, "", "", 0},
-    {K::Command, "mnuRole", "角色管理", "mnuXTSZ", "", A::OpenPage, "TFrRole", "", NeverVisible | Load},
+    {K::Command, "mnuRole", "角色管理", "mnuXTSZ", "0901", A::OpenPage, "TFrRole", "", Load},
     {K::Command, "mnuUserAuth", "用户权限", "mnuXTSZ", "0902", A::OpenPage, "TFrUserAuth", "", 0},
     {K::Command, "mnuChangePWD", "修改密码", "mnuXTSZ", "", A::ChangePassword, "", "", 0},
     {K::Command, "mnuSysSet", "参数设置", "mnuXTSZ", "0903", A::OpenModal, "TFrmSysSet", "", Sep},
@@ -89,10 +92,7 @@ constexpr MenuEntry kMenu[] = {
     {K::Submenu, "mnuSubCLFW", "车辆服务", "", "", A::None, "", "", Unlinked},
     {K::Submenu, "mnuSubYSGL", "验审管理", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuCLPP", "车辆品牌", "", "", A::None, "", "", Unlinked},
-    {K::Command, "mnuYCSQ", "用车申请", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuQWXDJ", "维修单据报表", "", "", A::None, "", "", Unlinked},
-    {K::Command, "mnuYCSP", "用车审批", "", "", A::None, "", "", Unlinked},
-    {K::Command, "mnuLCSJ", "流程设计", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuDXSZ", "短信设置", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuQDXJL", "短信记录报表", "", "", A::None, "", "", Unlinked},
 

@@ -15,6 +15,17 @@
 #include "common/PickerCatalogue.h"
 #include "dispatch/FrCLPC.h"
 #include "dispatch/FrCLSC.h"
+#include "dispatch/FrCLSP.h"
+#include "dispatch/FrCLSQ.h"
+#include "dispatch/FrJCHJ.h"
+#include "fuel/FrCLJY.h"
+#include "fuel/FrCLYK.h"
+#include "fuel/FrCLYKCZ.h"
+#include "fuel/FrQYKCZ.h"
+#include "repair/FrCLBX.h"
+#include "repair/FrCLBY.h"
+#include "repair/FrCLWF.h"
+#include "repair/FrCLWX.h"
 
 namespace fleet::client {
 
@@ -42,9 +53,22 @@ const struct {
     {u"TFrJZNJ", ListScreenFactory<TFrJZNJ>},
     {u"TFrJCZY", ListScreenFactory<TFrJCZY>},
     {u"TFrJCDW", ListScreenFactory<TFrJCDW>},
+    // 车辆加油, 油卡管理
+    {u"TFrCLJY", ListScreenFactory<TFrCLJY>},
+    {u"TFrCLYK", ListScreenFactory<TFrCLYK>},
+    {u"TFrCLYKJL", ListScreenFactory<TFrCLYKJL>},
+    {u"TFrQYKCZ", ListScreenFactory<TFrQYKCZ>},
     // 调度中心
     {u"TFrCLPC", TFrCLPC::Factory},
     {u"TFrCLSC", ListScreenFactory<TFrCLSC>},
+    {u"TFrCLSQ", ListScreenFactory<TFrCLSQ>},
+    {u"TFrCLSP", TFrCLSP::Factory},
+    {u"TFrJCHJ", ListScreenFactory<TFrJCHJ>},
+    // 车务管理: insurance, maintenance, repairs, second-level maintenance
+    {u"TFrCLBX", ListScreenFactory<TFrCLBX>},
+    {u"TFrCLBY", ListScreenFactory<TFrCLBY>},
+    {u"TFrCLWX", ListScreenFactory<TFrCLWX>},
+    {u"TFrCLWF", ListScreenFactory<TFrCLWF>},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Migrations.h"
 
 #include "Dialect.h"
+#include "LoginUsersView.h"
 #include "StatementRunner.h"
 #include "TableFunctions.h"
 #include "Transaction.h"
@@ -13,7 +14,9 @@ namespace {
 
 const Migration kMigrations[] = {
     {1, "initial schema", &ApplySchemaV1},
+    {2, "approval rounds, one open order per vehicle", &ApplyApprovalRounds},
     {3, "consumption mark limit", &ApplyConsumptionLimit},
+    {6, "login users view", &ApplyLoginUsersView},
 };
 
 /// Serialises migrations of servers sharing one PostgreSQL database; released when
