@@ -30,6 +30,9 @@ int CurrentSchemaVersion(Database& db);
 
 /// Version 1: every table and column the system uses (SchemaV1.cpp).
 void ApplySchemaV1(QSqlDatabase& db, Engine engine);
+/// Version 2: approval rounds (`TCLSQ.SPLC`, `TCLSPQZ.SPLC`) and one open dispatch order
+/// per vehicle (MigrationV2.cpp).
+void ApplyApprovalRounds(QSqlDatabase& db, Engine engine);
 /// Version 3: `TSysSet.SysYHBL`, the refuelling list's consumption mark (MigrationV3.cpp).
 void ApplyConsumptionLimit(QSqlDatabase& db, Engine engine);
 

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "DayNumber.h"
+#include "demo/DispatchDemo.h"
 #include "HzSpell.h"
 #include "SchemaV1.h"
 #include "SeedData.h"
@@ -463,6 +464,7 @@ DemoDataSummary FillDemoData(db::Database& db) {
                 .toStdString());
     db::Transaction transaction(db);
     const DemoDataSummary summary = Office(db).fill();
+    FillDispatchDemo(db);
     transaction.commit();
     return summary;
 }

@@ -1,6 +1,7 @@
 #include "OperationTable.h"
 
 #include "AuthorityOperations.h"
+#include "DispatchOperations.h"
 #include "FuelOperations.h"
 #include "MasterDataOperations.h"
 #include "RepairOperations.h"
@@ -29,6 +30,7 @@ void InstallHandlers() {
     RegisterAuthorityOperations();
     RegisterSystemOperations();
     RegisterMasterDataOperations();
+    RegisterDispatchOperations();
     RegisterFuelOperations();
     RegisterRepairOperations();
     // Last: wraps the administration handlers registered above in the authority check.

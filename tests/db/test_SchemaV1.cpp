@@ -292,8 +292,10 @@ TEST_P(SchemaV1Test, FailingHalfwayLeavesNoTableBehind) {
 }
 
 TEST_P(SchemaV1Test, TheMigrationRunnerAppliesItOnce) {
-    EXPECT_EQ(fleet::db::Migrate(db()), 1);
-    EXPECT_EQ(fleet::db::Migrate(db()), 1);
+    // The runner goes on to the newest version; version 1 is among what it applies.
+    const int newest = fleet::db::AllMigrations().back().version;
+    EXPECT_EQ(fleet::db::Migrate(db()), newest);
+    EXPECT_EQ(fleet::db::Migrate(db()), newest);
     for (const Table& t : SchemaV1())
         EXPECT_TRUE(probe().TableExists(t.name)) << t.name;
 }

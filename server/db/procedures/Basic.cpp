@@ -102,7 +102,7 @@ ResultSet PrTCodeSel(ProcedureContext& c) {
 
 // prTGetCombox_Sel kind,'user' -> (text shown, value stored) pairs for the combo boxes:
 // 0 repair categories, 1 units of measure, 2 vehicle types, 4 units and 5 departments the
-// user may see, 9 policy kinds. Another kind gives no rows.
+// user may see, 6 approval flows, 9 policy kinds. Another kind gives no rows.
 ResultSet PrTGetComboxSel(ProcedureContext& c) {
     const int kind = c.arg(0).toInt();
     const QString user = CallingUser(c, 1);
@@ -130,6 +130,9 @@ ResultSet PrTGetComboxSel(ProcedureContext& c) {
         sql = dictionary.arg(QStringLiteral("ZDCode"), QStringLiteral("BM"),
                              QStringLiteral(" AND EXISTS (SELECT 1 FROM FunIsbmSee(:RightsUser) y "
                                             "WHERE y.BMID IS NULL OR y.BMID = b.ZDCode)"));
+        break;
+    case 6:
+        sql = QStringLiteral("SELECT LCMC AS 名称, LCID AS 值 FROM TLCXD ORDER BY LCMC, LCID");
         break;
     case 9: {
         ResultSet kinds({U(u"名称"), U(u"值")});

@@ -7,6 +7,8 @@ namespace fleet::db {
 void RegisterBasicProcedures();     // dictionary, partners, repair items, brands, notes, icons
 void RegisterVehicleProcedures();   // vehicles and attachments
 void RegisterPeopleProcedures();    // staff, drivers, licence inspections
+void RegisterDispatchProcedures();  // dispatch orders, trips, the dispatch centre's lists
+void RegisterRequestProcedures();   // vehicle-use requests, approval flows, signatures
 void RegisterRepairProcedures();    // repairs with items, maintenance, second-level maintenance
 void RegisterInsuranceProcedures(); // insurance policies with their items
 void RegisterFuelProcedures();      // refuellings, fuel cards, recharges
@@ -16,6 +18,8 @@ inline void RegisterBusinessProcedures() {
     RegisterBasicProcedures();
     RegisterVehicleProcedures();
     RegisterPeopleProcedures();
+    RegisterDispatchProcedures();
+    RegisterRequestProcedures();
     RegisterRepairProcedures();
     RegisterInsuranceProcedures();
     RegisterFuelProcedures();

@@ -165,6 +165,22 @@ QString PlateKey(const QString& plate) {
     return key;
 }
 
+std::optional<QString> VehicleByPlate(Database& db, const QString& plate, const QString& except) {
+    const QString key = PlateKey(plate);
+    Statement st(db, QStringLiteral("SELECT CLCode, CLPH FROM TCar WHERE CLCode <> :C"));
+    st.bind(QStringLiteral("C"), except);
+    const ResultSet rows = st.open();
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (PlateKey(rows.value(r, 1).toString()) == key) return rows.value(r, 0).toString();
+    return std::nullopt;
+}
+
+QVariant DateTimeValue(const QString& text) {
+    const std::optional<double> day = DayNumberFromText(text.trimmed().toStdString());
+    if (!day || DateValue(*day).isNull()) return QVariant();
+    return QVariant(QString::fromStdString(DayNumberToDateTimeText(*day)));
+}
+
 QVariant DateValue(const QString& text) {
     const std::optional<double> day = DayNumberFromText(text.trimmed().toStdString());
     if (!day) return QVariant();

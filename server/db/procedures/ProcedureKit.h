@@ -87,6 +87,14 @@ inline constexpr char16_t kEscape[] = u" ESCAPE '!'";
 /// "京A14431" are one plate). Stored plates keep what the user typed.
 QString PlateKey(const QString& plate);
 
+/// The vehicle whose plate is `plate` in the compared form (`PlateKey`), other than `except`.
+std::optional<QString> VehicleByPlate(Database& db, const QString& plate,
+                                      const QString& except = QStringLiteral(""));
+
+/// A date-time text as the column value "YYYY-MM-DD HH:NN:SS", or NULL for an empty,
+/// unparsable or zero date.
+QVariant DateTimeValue(const QString& text);
+
 /// A date text ("YYYY-MM-DD", optionally with a time) as the date column value, or NULL
 /// for an empty, unparsable or zero date (1899-12-30, what an empty date box sends).
 QVariant DateValue(const QString& text);

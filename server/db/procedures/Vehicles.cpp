@@ -28,17 +28,6 @@ constexpr KeyUse kVehicleUses[] = {
     {"TCLZC", "CLID", u"用品记录"},
 };
 
-/// The vehicle whose plate is `plate` in the compared form, other than `except`.
-std::optional<QString> VehicleByPlate(Database& db, const QString& plate, const QString& except) {
-    const QString key = PlateKey(plate);
-    Statement st(db, QStringLiteral("SELECT CLCode, CLPH FROM TCar WHERE CLCode <> :C"));
-    st.bind(QStringLiteral("C"), except);
-    const ResultSet rows = st.open();
-    for (int r = 0; r < rows.rowCount(); ++r)
-        if (PlateKey(rows.value(r, 1).toString()) == key) return rows.value(r, 0).toString();
-    return std::nullopt;
-}
-
 // prTCar_Add :OPZT,:CLCode,:CLPH,... ,:CarImage — plates are unique (ignoring ASCII case);
 // driver, unit, department, fuel card (its number), brand, type, fuel type, colour and
 // selling unit arrive as names and must resolve; a vehicle with business records is not
