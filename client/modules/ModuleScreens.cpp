@@ -69,6 +69,11 @@ const struct {
     {u"TFrCLBY", ListScreenFactory<TFrCLBY>},
     {u"TFrCLWX", ListScreenFactory<TFrCLWX>},
     {u"TFrCLWF", ListScreenFactory<TFrCLWF>},
+    // 系统设置
+    {u"TFrRole", ListScreenFactory<TFrRole>},
+    {u"TFrUserAuth", TFrUserAuth::Factory},
+    {u"TFrmSysSet", ModalFactory<TFrmSysSet>},
+    {u"TFrDataClear", ModalFactory<TFrDataClear>},
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -49,6 +50,15 @@ const std::map<QString, QString> kPageOfCommand = {
     {QStringLiteral("mnuJZNJ"), QStringLiteral("licence_inspection.html")},
     {QStringLiteral("mnuJCZY"), QStringLiteral("staff.html")},
     {QStringLiteral("mnuJCDW"), QStringLiteral("partners.html")},
+    {QStringLiteral("mnuYCSQ"), QStringLiteral("vehicle_requests.html")},
+    {QStringLiteral("mnuYCSP"), QStringLiteral("approval.html")},
+    {QStringLiteral("mnuCLPC"), QStringLiteral("dispatch.html")},
+    {QStringLiteral("mnuCLSC"), QStringLiteral("trip_records.html")},
+    {QStringLiteral("mnuLCSJ"), QStringLiteral("approval_flows.html")},
+    {QStringLiteral("mnuRole"), QStringLiteral("roles.html")},
+    {QStringLiteral("mnuUserAuth"), QStringLiteral("user_authority.html")},
+    {QStringLiteral("mnuSysSet"), QStringLiteral("system_parameters.html")},
+    {QStringLiteral("mnuDataClear"), QStringLiteral("data_clearing.html")},
     {QStringLiteral("mnuChangePWD"), QStringLiteral("change_password.html")},
     {QStringLiteral("mnuConnectSet"), QStringLiteral("host_settings.html")},
     {QStringLiteral("mnuAbout"), QStringLiteral("about.html")},
@@ -199,14 +209,19 @@ TEST_F(HelpTest, EveryScreenOfTheMenuFindsItsPageThroughF1) {
 
         if (e.action == MenuAction::OpenPage) {
             w.RunCommand(name);
-            auto* page = qobject_cast<TListScreen*>(registry.OpenScreen(e.screenText()));
-            ASSERT_NE(page, nullptr);
+            QWidget* opened = registry.OpenScreen(e.screenText());
+            ASSERT_NE(opened, nullptr);
+            auto* page = qobject_cast<TListScreen*>(opened);
+            QWidget* focus = page ? static_cast<QWidget*>(page->EQuery) : opened;
             // F1 goes down in the screen: the screen's key, not the frame's "联机帮助".
-            QTest::keyPress(page->EQuery, Qt::Key_F1);
+            QTest::keyPress(focus, Qt::Key_F1);
             EXPECT_EQ(OpenHelpWindow(), nullptr) << "the frame's help answered F1's press";
-            QTest::keyRelease(page->EQuery, Qt::Key_F1);
-            EXPECT_EQ(PageProblems(page->windowTitle(), expected->second), QString());
-            page->SbCloseClick();
+            QTest::keyRelease(focus, Qt::Key_F1);
+            EXPECT_EQ(PageProblems(opened->windowTitle(), expected->second), QString());
+            if (page)
+                page->SbCloseClick();
+            else if (auto* child = qobject_cast<QMdiSubWindow*>(opened->parentWidget()))
+                child->close();
         } else if (e.action == MenuAction::Help) {
             w.RunCommand(name);
             EXPECT_EQ(PageProblems(QStringLiteral("欢迎"), expected->second), QString());
@@ -223,8 +238,8 @@ TEST_F(HelpTest, EveryScreenOfTheMenuFindsItsPageThroughF1) {
             EXPECT_EQ(problems, QString());
         }
     }
-    // Seven business screens, three frame dialogs (about twice) and the help itself twice.
-    EXPECT_EQ(checked, 13);
+    // Every command of the table reached: none was skipped as not installed or hidden.
+    EXPECT_EQ(checked, int(kPageOfCommand.size()));
     EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
 }
 
