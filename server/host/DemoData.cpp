@@ -2,6 +2,7 @@
 
 #include "DayNumber.h"
 #include "demo/DispatchDemo.h"
+#include "demo/RepairDemo.h"
 #include "HzSpell.h"
 #include "SchemaV1.h"
 #include "SeedData.h"
@@ -465,6 +466,7 @@ DemoDataSummary FillDemoData(db::Database& db) {
     db::Transaction transaction(db);
     const DemoDataSummary summary = Office(db).fill();
     FillDispatchDemo(db);
+    FillRepairDemo(db);
     transaction.commit();
     return summary;
 }

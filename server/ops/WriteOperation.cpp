@@ -90,10 +90,11 @@ void RunHeadAndLines(TDBServer& session, const WriteOperation& op, const Record&
             if (!lines.ownRefusal) MS = Variant(MsgOperationFailed().toStdString());
             return;
         }
-        std::vector<Record> items;
-        if (!lineArray.isEmpty() && VariantToRecords(lineArray, *lineLayout, items) == 1)
-            throw std::invalid_argument("the lines are not an array of records");
+        // A head that writes no lines ignores what came in MS (a dialog's empty message).
         if (!lines.writesLines || lines.writesLines(head)) {
+            std::vector<Record> items;
+            if (!lineArray.isEmpty() && VariantToRecords(lineArray, *lineLayout, items) == 1)
+                throw std::invalid_argument("the lines are not an array of records");
             const QString key = QString::fromStdString(StrList.toText());
             for (const Record& item : items) {
                 db::Statement line(db, QString::fromUtf8(lines.statement));

@@ -185,7 +185,7 @@ TEST_P(Repairs, AVehicleOutOnADispatchOrderIsNotSentForRepair) {
     EXPECT_EQ(vehicleState(), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TWX")), 0);
     // Another vehicle goes in, and an unknown plate is named in the refusal.
-    EXPECT_EQ(repair(1, {}, Variant(), 0, "京A10002").OpZT, Variant(1));
+    EXPECT_EQ(repair(1, {}, Variant(""), 0, "京A10002").OpZT, Variant(1)); // a dialog's empty MS
     EXPECT_EQ(vehicleState("10002"), 3);
     EXPECT_TRUE(Refused(repair(1, {}, Variant(), 0, "京X99999"), S(u"京X99999")));
 }

@@ -101,6 +101,27 @@ const PickerEntry kPickers[] = {
      u" and (CLPH like '%####%' or c.ZJM like '%####%' or JSMC like '%####%' or f.SJ like "
      u"'%####%' )",
      u"100#100#100#0#0#0#", u"CLCode"},
+    {Picker::RepairVehicle, u"TCAR", u"车辆",
+     u" select CLPH 车牌号,b.ZDMC 单位,b1.ZDMC 部门,JSMC 驾驶员,f.SJ 手机,LCDQ,CLCode from dbo.TCar a  "
+     u"left outer join dbo.TCarZL a1 on a.CLCode=a1.CLID  left outer join dbo.TJSY c on "
+     u"a.SJID=c.JSCode  left outer join dbo.TJSYZL f on c.JSCode=f.JSID  left outer join dbo.TCode "
+     u"b on a.GSBM=b.ZDCode  left outer join dbo.TCode b1 on a.GSBM1=b1.ZDCode  inner join "
+     u"dbo.FunIsdwNew('{user}') z on (a.GSBM=z.DWID and a.GSBM1=z.BMID or z.DWID is null)  where 1=1",
+     u" and (CLPH like '%####%' or b.ZDMC like '%####%' or b.ZJM like '%####%' )",
+     u"110#120#120#80#110#0#0#", u"CLCode"},
+    {Picker::RepairDriver, u"TJSY", u"驾驶员",
+     u"select JSMC 驾驶员,Y.ZDMC 单位,Y1.ZDMC 部门, b.SJ 手机号,JSCode from dbo.TJSY a inner join  "
+     u"dbo.TJSYZL b on a.JSCode=b.JSID left outer join dbo.TCode y on A.BMID=y.ZDCode left outer "
+     u"join dbo.TCode y1 on A.BMID1=y1.ZDCode inner join dbo.FunIsdwNew('{user}') z on "
+     u"(a.BMID=z.DWID and a.BMID1=z.BMID or z.DWID is null)  where ZT=1 ",
+     u" and (JSMC like '%####%' or a.ZJM like '%####%' )", u"100#120#120#110#0#", u"JSCode"},
+    {Picker::RepairUnit, u"TDW", u"往来单位",
+     u"Select DWMC 单位名称,ZJM 助记码,DWCode from dbo.TDW where ZT=1 and (DWLB=3 OR DWLB=0)  ",
+     kPartnerNameOrMnemonic, kNameMnemonicCode},
+    {Picker::Insurer, u"TDW", u"",
+     u"Select DWMC 单位名称,ZJM 助记码,LXR 联系人,DH 电话,DWCode from dbo.TDW where ZT=1 and "
+     u"(DWLB=4 OR DWLB=0) ",
+     kPartnerNameOrMnemonic, u"220#90#90#110#0#", u"DWCode"},
 };
 // clang-format on
 

@@ -25,6 +25,10 @@ enum class Picker {
     DispatchDriver,  // employed drivers of the user's units and departments, with their mobile
     DispatchVehicle, // vehicles free for a dispatch (status 1 or 6), code: the plate
     TripVehicle,     // the same vehicles with their codes, regular driver and odometer
+    RepairVehicle,   // vehicles of the user's units with driver, mobile and odometer; code CLCode
+    RepairDriver,    // employed drivers of the user's units and departments with their mobile
+    RepairUnit,      // active business partners that repair or maintain (kind 3) or other
+    Insurer,         // active business partners that insure (kind 4) or other, with contact
 };
 
 /// The category code of a dictionary caption: its upper-case pinyin initials ("品牌型号"
