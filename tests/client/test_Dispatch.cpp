@@ -164,6 +164,13 @@ TEST_F(DispatchTest, DispatchAndReturnOfAVehicle) {
         EXPECT_EQ(d.EYCBeTi->time(), QTime(8, 30));
         EXPECT_EQ(d.ESCDT->date(), QDate(2024, 2, 10));
         EXPECT_EQ(d.ESCR->text(), QStringLiteral("admin"));
+        // Back before it left: refused.
+        d.ESCDT->setDate(QDate(2024, 2, 9));
+        d.Eispreview->setChecked(false);
+        d.SbSave->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("收车日期不能早于用车时间!"));
+        d.ESCDT->setDate(QDate(2024, 2, 10));
+        d.ESCTI->setTime(QTime(17, 45));
         d.ESCBeLC->setValue(12000);
         d.ESCEnLC->setValue(11990);
         d.Eispreview->setChecked(false);

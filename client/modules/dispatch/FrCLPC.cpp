@@ -275,10 +275,14 @@ bool TFrCLPC::LoadGrid(TQkGrid& grid, const QString& sql, const QString& failure
         ShowInfo(this, ErrorText(e) + failure);
         return false;
     }
-    // The columns follow the result: the first ones narrower, the rest 110 wide.
+    // The columns follow the result: the first ones narrower, the rest 110 wide; a date
+    // with its time needs more to be read whole.
     static const int kWidths[] = {100, 90, 90, 90, 100};
-    for (int c = 0; c < grid.dataset().columnCount(); ++c)
-        grid.view()->setColumnWidth(c, c < firstWidths ? kWidths[c] : 110);
+    const ClientDataset& data = grid.dataset();
+    for (int c = 0; c < data.columnCount(); ++c) {
+        const bool dateTime = data.fieldType(c) == ClientDataset::FieldType::DateTime;
+        grid.view()->setColumnWidth(c, dateTime ? 135 : c < firstWidths ? kWidths[c] : 110);
+    }
     return true;
 }
 

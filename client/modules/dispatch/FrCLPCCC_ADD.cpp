@@ -36,6 +36,12 @@ const char* PreviewKey(int kind) {
     }
 }
 
+/// The time of day now, to the minute: a new order leaves, a vehicle comes back, now.
+QTime ClockMinute() {
+    const QTime now = QTime::currentTime();
+    return QTime(now.hour(), now.minute());
+}
+
 void Memo(QPlainTextEdit* memo) {
     memo->setFixedHeight(52);
     memo->setTabChangesFocus(true);
@@ -163,6 +169,7 @@ void TFrCLPCCC_ADD::TakeVehicle(TFrQuery& picker, int row) {
 
 void TFrCLPCCC_ADD::IniFrm() {
     EYCBedt->setDate(BusinessDate);
+    EYCBeTi->setTime(ClockMinute());
     if (EPCR->text().trimmed().isEmpty()) EPCR->setText(LoginUserName);
     if (listsFilled_) return;
     listsFilled_ = true;
@@ -290,13 +297,17 @@ void TFrCLPCSC_ADD::BuildReport() {
 void TFrCLPCSC_ADD::ShowOrderTimes(const ClientDataset& data) {
     ShowDateTime(data.dateTimeValue(0, u"SCDT"), ESCDT, ESCTI);
     // An open order has no return yet: it comes back today, taken by the user.
-    if (!ESCDT->date().isValid()) ESCDT->setDate(BusinessDate);
+    if (!ESCDT->date().isValid()) {
+        ESCDT->setDate(BusinessDate);
+        ESCTI->setTime(ClockMinute());
+    }
     if (ESCR->text().trimmed().isEmpty()) ESCR->setText(LoginUserName);
 }
 
 void TFrCLPCSC_ADD::IniFrm() {
     TFrCLPCCC_ADD::IniFrm();
     ESCDT->setDate(BusinessDate);
+    ESCTI->setTime(ClockMinute());
     if (ESCR->text().trimmed().isEmpty()) ESCR->setText(LoginUserName);
 }
 
@@ -335,6 +346,11 @@ QString TFrCLPCSC_ADD::CheckData() {
     if (!ESCDT->date().isValid()) {
         ESCDT->setFocus();
         return QStringLiteral("收车日期无效!");
+    }
+    // A vehicle cannot come back before it left.
+    if (DateTimeDayNumber(ESCDT, ESCTI) < DateTimeDayNumber(EYCBedt, EYCBeTi)) {
+        ESCDT->setFocus();
+        return QStringLiteral("收车日期不能早于用车时间!");
     }
     return {};
 }

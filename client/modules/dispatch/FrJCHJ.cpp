@@ -205,7 +205,8 @@ void TFrJCLCXD::Renumber() {
 void TFrJCLCXD::PlaceOverlay() {
     const int col = SG1->Col();
     const int row = SG1->Row();
-    const QRect cell = SG1->visualRect(SG1->model()->index(row, col));
+    // Model rows are the grid's data rows: grid row 1 is model row 0.
+    const QRect cell = SG1->visualRect(SG1->model()->index(row - 1, col));
     EHJLX->setVisible(col == kKind && row >= 1);
     EQZR->setVisible(col == kSigners && row >= 1);
     if (col == kKind && row >= 1) {
