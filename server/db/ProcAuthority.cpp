@@ -206,9 +206,31 @@ ResultSet PrTRoleAdd(ProcedureContext& context) {
     return StatusAnswer(kDone, code, QStringLiteral("修改角色成功！"));
 }
 
+/// The management level of a login ("1" head office, "2" branch, "3" ordinary); the
+/// administrator counts as 0, anything unreadable as 3.
+int ManageLevelOf(Database& db, const QString& userId) {
+    if (IsAdministrator(userId)) return 0;
+    Statement st(db, QStringLiteral("SELECT BZ FROM TLogin WHERE ZYID = :U"));
+    st.bind(QStringLiteral("U"), userId);
+    const ResultSet rows = st.open();
+    bool ok = false;
+    const int level = rows.isEmpty() ? 3 : rows.value(0, 0).toString().trimmed().toInt(&ok);
+    return ok && level >= 0 && level <= 3 ? level : 3;
+}
+
+/// Refuses changing a user whose level is above the calling administrator's own.
+std::optional<ResultSet> RefuseSuperior(ProcedureContext& context, const QString& userId) {
+    if (context.userId.isEmpty() || IsAdministrator(context.userId)) return std::nullopt;
+    if (IsAdministrator(userId) ||
+        ManageLevelOf(context.db, userId) < ManageLevelOf(context.db, context.userId))
+        return StatusAnswer(kRefused, userId, QStringLiteral("不能修改高于本人管理级别的用户！"));
+    return std::nullopt;
+}
+
 // prTZY_User '1','staff code' makes a staff member a user (level 3, empty password);
 // prTZY_User '2','user' removes the login with its rights (memberships, data scope and
-// own items go with it).
+// own items go with it); prTZY_User '3','user' empties the password. Nobody removes or
+// resets a user of a higher level than their own.
 ResultSet PrTZYUser(ProcedureContext& context) {
     if (auto refused = RefuseWithoutRight(context, "prTZY_User")) return *refused;
     Database& db = context.db;
@@ -235,12 +257,25 @@ ResultSet PrTZYUser(ProcedureContext& context) {
         ins.exec();
         return StatusAnswer(kDone, userId, QStringLiteral("新增用户成功,初始密码为空！"));
     }
-    if (op != 2) return StatusAnswer(kRefused, code, QStringLiteral("操作类型错误！"));
-    if (IsAdministrator(code))
+    if (op != 2 && op != 3) return StatusAnswer(kRefused, code, QStringLiteral("操作类型错误！"));
+    if (op == 2 && IsAdministrator(code))
         return StatusAnswer(kRefused, code, QStringLiteral("不能删除系统管理员！"));
     if (code.isEmpty() ||
         !Exists(db, QStringLiteral("SELECT 1 FROM TLogin WHERE ZYID = :C"), {code}))
         return StatusAnswer(kRefused, code, QStringLiteral("该用户不存在！"));
+    if (auto refused = RefuseSuperior(context, code)) return *refused;
+    if (op == 3) {
+        const StoredPassword password =
+            HashPasswordDigest(QString::fromStdString(PasswordDigest("")));
+        Statement upd(db, QStringLiteral("UPDATE TLogin SET Pass = :P, Salt = :S, HashKind = :K "
+                                         "WHERE ZYID = :U"));
+        upd.bind(QStringLiteral("P"), password.pass);
+        upd.bind(QStringLiteral("S"), password.salt);
+        upd.bind(QStringLiteral("K"), password.hashKind);
+        upd.bind(QStringLiteral("U"), code);
+        upd.exec();
+        return StatusAnswer(kDone, code, QStringLiteral("重置密码成功!密码为空"));
+    }
     if (code.compare(context.userId, Qt::CaseInsensitive) == 0)
         return StatusAnswer(kRefused, code, QStringLiteral("不能删除当前登录的用户！"));
     Statement del(db, QStringLiteral("DELETE FROM TLogin WHERE ZYID = :C"));
@@ -292,18 +327,6 @@ ResultSet PrTURSelAdd(ProcedureContext& context) {
     return StatusAnswer(kDone, userId, QStringLiteral("添加成功！"));
 }
 
-/// The management level of a login ("1" head office, "2" branch, "3" ordinary); the
-/// administrator counts as 0, anything unreadable as 3.
-int ManageLevelOf(Database& db, const QString& userId) {
-    if (IsAdministrator(userId)) return 0;
-    Statement st(db, QStringLiteral("SELECT BZ FROM TLogin WHERE ZYID = :U"));
-    st.bind(QStringLiteral("U"), userId);
-    const ResultSet rows = st.open();
-    bool ok = false;
-    const int level = rows.isEmpty() ? 3 : rows.value(0, 0).toString().trimmed().toInt(&ok);
-    return ok && level >= 0 && level <= 3 ? level : 3;
-}
-
 // prTUserAuth_Save :ZYID,:BZ,:Items replaces a user's own authority items and sets the
 // management level in one transaction. Items: "code:state" entries joined by ";", state 2
 // or 3. Nobody grants a level above their own; memberships are operation 4's.
@@ -318,6 +341,7 @@ ResultSet PrTUserAuthSave(ProcedureContext& context) {
     if (level != QStringLiteral("1") && level != QStringLiteral("2") &&
         level != QStringLiteral("3"))
         return StatusAnswer(kRefused, userId, QStringLiteral("管理级别无效！"));
+    if (auto refused = RefuseSuperior(context, userId)) return *refused;
     const int own = context.userId.isEmpty() ? 0 : ManageLevelOf(db, context.userId);
     if (level.toInt() < own)
         return StatusAnswer(kRefused, userId, QStringLiteral("不能授予高于本人的管理级别！"));

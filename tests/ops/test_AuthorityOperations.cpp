@@ -356,6 +356,31 @@ TEST_P(AuthorityOperations, SavingAUsersItemsReplacesThemAndNeverRaisesAboveOwnL
     EXPECT_EQ(save("2001", "2", ""), "1设置当前用户权限成功!");
     EXPECT_TRUE(items().isEmpty());
 
+    // Nor does it change, remove or reset a user of a higher level.
+    addUser(QStringLiteral("2003"), QStringLiteral("王总"), "pw", 1);
+    EXPECT_EQ(save("2003", "3", ""), "-1不能修改高于本人管理级别的用户！");
+    auto op5 = [&](const char* sql) { return call(Variant(5), Variant(sql)).MS.toText(); };
+    EXPECT_EQ(op5("prTZY_User '3','2003'"), "不能修改高于本人管理级别的用户！");
+    EXPECT_EQ(op5("prTZY_User '2','2003'"), "不能修改高于本人管理级别的用户！");
+    EXPECT_EQ(column(QStringLiteral("select BZ from TLogin where ZYID = '2003'")),
+              QStringList{QStringLiteral("1")});
+
+    // A reset password is the empty one, kept hashed.
+    EXPECT_EQ(op5("prTZY_User '3','2001'"), "操作成功!");
+    auto server = serve();
+    rpc::RpcClient client;
+    connect(client, *server);
+    Variant op(1),
+        login(
+            Packed(TLoginRec, {{"ZYName", Variant("张三")}, {"Pass", Variant(ClientDigest(""))}})),
+        info(Packed(TClientInfoRec, {}));
+    client.setData(op, login, info);
+    EXPECT_EQ(op, Variant(1));
+    EXPECT_EQ(column(QStringLiteral("select HashKind from TLogin where ZYID = '2001'"))
+                  .value(0)
+                  .startsWith(QStringLiteral("PBKDF2")),
+              true);
+
     // Without the users screen's code the procedure refuses.
     as(QStringLiteral("2001"));
     EXPECT_EQ(save("2001", "3", ""), "-1" + db::NoAuthorityMessage().toStdString());

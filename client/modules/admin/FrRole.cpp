@@ -91,6 +91,7 @@ void TFrRoleAdd::Prepare(int mode, const QString& code, const QString& shownNumb
     code_ = code;
     ERoCode->setText(shownNumber);
     ERoName->setText(name);
+    ERoName->setFocus(); // the number is the server's to give
 }
 
 void TFrRoleAdd::SbSaveClick() {

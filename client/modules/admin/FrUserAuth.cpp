@@ -4,7 +4,6 @@
 #include "FrQuery.h"
 #include "HelpWindow.h"
 #include "OperationCatalogue.h"
-#include "PasswordDigest.h"
 #include "Session.h"
 #include "UnDM.h"
 #include "UnSetData.h"
@@ -353,11 +352,9 @@ void TFrUserAuth::SbResetPWDClick() {
     const TNodeInfo user = SelectedUser();
     if (user.userId.isEmpty()) return;
     Guarded(this, [&] {
+        // The server stores the empty password's digest in its hashed form.
         QString msg;
-        const QString empty = QString::fromStdString(PasswordDigest("")).toLower();
-        if (RunStatement(QStringLiteral("update dbo.TLogin set Pass=") + QuotedArg(empty) +
-                             QStringLiteral(" where ZYID=") + QuotedArg(user.userId),
-                         msg) == -1) {
+        if (RunStatement(QStringLiteral("prTZY_User '3',") + QuotedArg(user.userId), msg) == -1) {
             ShowInfo(this, msg);
             return;
         }
