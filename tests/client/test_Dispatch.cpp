@@ -222,6 +222,8 @@ TEST_F(DispatchTest, PreviewShowsTheOrderFormAndTheSettingIsKept) {
     EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(jobs[0].preview);
+    if (const QString dir = qEnvironmentVariable("FLEET_SHOT_DIR"); !dir.isEmpty())
+        WriteReportPdf(jobs[0].job, dir + QStringLiteral("/order_form.pdf"));
     for (const QString& s :
          {QStringLiteral("车辆出车单"), d.OrderCode(), QStringLiteral("京B20001"),
           QStringLiteral("赵师傅"), QStringLiteral("市政府"), QStringLiteral("制单人:admin")})

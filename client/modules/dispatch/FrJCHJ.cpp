@@ -1,5 +1,6 @@
 #include "FrJCHJ.h"
 
+#include "AboutBox.h"
 #include "ClientDataset.h"
 #include "FrJCHJQZR.h"
 #include "GbkCodec.h"
@@ -131,9 +132,9 @@ TFrJCLCXD::TFrJCLCXD(QWidget* parent) : TEditDialog(parent) {
     EQZR = new QLineEdit(SG1->viewport());
     EQZR->setObjectName(QStringLiteral("EQZR"));
     EQZR->setReadOnly(true);
-    QAction* choose =
-        EQZR->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::TrailingPosition);
-    choose->setText(QStringLiteral("…"));
+    QAction* choose = EQZR->addAction(GlyphIcon(QStringLiteral("…"), QColor(0x3a, 0x6e, 0xa5), 32),
+                                      QLineEdit::TrailingPosition);
+    choose->setObjectName(QStringLiteral("ChooseSigners"));
     choose->setToolTip(QStringLiteral("选择签字人"));
     connect(choose, &QAction::triggered, this, [this] { ChooseSigners(); });
     EHJLX->hide();
