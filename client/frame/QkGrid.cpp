@@ -5,6 +5,7 @@
 #include "UnDM.h"
 
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -153,7 +154,10 @@ public:
     GridProxy(ClientDataset* data, QObject* parent) : QSortFilterProxyModel(parent), data_(data) {
         // Resolve the filter's columns before this proxy rebuilds itself on a new result:
         // this connection comes first, so it runs first.
-        connect(data, &QAbstractItemModel::modelReset, this, [this] { Resolve(); });
+        connect(data, &QAbstractItemModel::modelReset, this, [this] {
+            Resolve();
+            ResolveMark();
+        });
         setSourceModel(data);
         setSortRole(ClientDataset::SortRole);
     }
@@ -168,6 +172,11 @@ public:
         captions_ = std::move(captions);
         if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
+    void SetMarkColumn(const QString& alias) {
+        markAlias_ = alias;
+        ResolveMark();
+    }
+
     QString Caption(int column) const {
         const auto it = captions_.constFind(column);
         return it != captions_.constEnd() ? *it : data_->fieldName(column);
@@ -189,6 +198,13 @@ public:
                 const QVariant v = data_->data(source, ClientDataset::SortRole);
                 if (v.isValid()) return ClientDataset::FormatAmount(v.toDouble());
             }
+        }
+        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && markColumn_ >= 0 &&
+            index.isValid()) {
+            const int row = mapToSource(index).row();
+            if (!data_->text(row, markColumn_).trimmed().isEmpty())
+                return role == Qt::BackgroundRole ? QColor(0xfd, 0xe2, 0xe0)
+                                                  : QColor(0xa6, 0x1b, 0x1b);
         }
         return QSortFilterProxyModel::data(index, role);
     }
@@ -284,6 +300,10 @@ private:
     ClientDataset* data_;
     QList<GridFilterCondition> conditions_;
     QList<Resolved> resolved_;
+    QString markAlias_;
+    int markColumn_ = -1;
+
+    void ResolveMark() { markColumn_ = markAlias_.isEmpty() ? -1 : data_->fieldIndex(markAlias_); }
     QHash<int, QString> captions_;
 };
 
@@ -552,6 +572,10 @@ void TQkGrid::BuildNavigator(QWidget* bar) {
 
 QAbstractItemModel* TQkGrid::visibleModel() const {
     return proxy_;
+}
+
+void TQkGrid::setMarkColumn(const QString& alias) {
+    proxy_->SetMarkColumn(alias);
 }
 
 void TQkGrid::setTag(int tag) {

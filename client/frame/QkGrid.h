@@ -83,6 +83,10 @@ public:
     /// File-name stem of exports.
     QString hint() const { return hint_; }
     void setHint(const QString& hint) { hint_ = hint; }
+    /// Rows whose value in the column `alias` is not empty stand out (a warning mark the
+    /// query computes); empty: no row does.
+    void setMarkColumn(const QString& alias);
+
     /// 1: the columns follow the query.
     int tag() const { return tag_; }
     void setTag(int tag);

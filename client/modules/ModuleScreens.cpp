@@ -13,6 +13,10 @@
 #include "basic/FrCode.h"
 #include "basic/FrJCWX.h"
 #include "common/PickerCatalogue.h"
+#include "fuel/FrCLJY.h"
+#include "fuel/FrCLYK.h"
+#include "fuel/FrCLYKCZ.h"
+#include "fuel/FrQYKCZ.h"
 #include "dispatch/FrCLPC.h"
 #include "dispatch/FrCLSC.h"
 #include "dispatch/FrCLSP.h"
@@ -53,6 +57,11 @@ const struct {
     {u"TFrJZNJ", ListScreenFactory<TFrJZNJ>},
     {u"TFrJCZY", ListScreenFactory<TFrJCZY>},
     {u"TFrJCDW", ListScreenFactory<TFrJCDW>},
+    // 车辆加油, 油卡管理
+    {u"TFrCLJY", ListScreenFactory<TFrCLJY>},
+    {u"TFrCLYK", ListScreenFactory<TFrCLYK>},
+    {u"TFrCLYKJL", ListScreenFactory<TFrCLYKJL>},
+    {u"TFrQYKCZ", ListScreenFactory<TFrQYKCZ>},
     // 车辆加油, 油卡管理
     {u"TFrCLJY", ListScreenFactory<TFrCLJY>},
     {u"TFrCLYK", ListScreenFactory<TFrCLYK>},

@@ -2,6 +2,7 @@
 
 #include "DayNumber.h"
 #include "demo/DispatchDemo.h"
+#include "demo/FuelDemo.h"
 #include "demo/RepairDemo.h"
 #include "HzSpell.h"
 #include "SchemaV1.h"
@@ -467,6 +468,7 @@ DemoDataSummary FillDemoData(db::Database& db) {
     const DemoDataSummary summary = Office(db).fill();
     FillDispatchDemo(db);
     FillRepairDemo(db);
+    FillFuelDemo(db);
     transaction.commit();
     return summary;
 }

@@ -392,22 +392,26 @@ TEST_P(Fuel, TheCardListsAndTheUsageRecord) {
         select(QStringLiteral("prTYKCZid_Sel '%1'").arg(recharges.value(0, u"编号").toString()));
     EXPECT_DOUBLE_EQ(one.value(0, u"充值金额").toDouble(), 500);
 
-    // The usage record: balance after each movement, brought forward before the period.
-    const db::ResultSet all = select(QStringLiteral("prTYKSY_Sel '%1','',''").arg(card));
+    // The usage record: the signed amount and the balance after each movement, the balance
+    // brought forward before the period.
+    const db::ResultSet all = select(QStringLiteral("prQYKCZ_Sel 'K001','',''"));
     QStringList kinds;
-    QList<double> balances;
+    QList<double> amounts, balances;
     for (int r = 0; r < all.rowCount(); ++r) {
-        kinds << all.value(r, u"摘要").toString();
-        balances << all.value(r, u"余额").toDouble();
+        kinds << all.value(r, u"类别").toString();
+        amounts << all.value(r, u"发生额度").toDouble();
+        balances << all.value(r, u"油卡余额").toDouble();
     }
     EXPECT_EQ(kinds, QStringList({S(u"充值"), S(u"加油"), S(u"加油")}));
+    EXPECT_EQ(amounts, QList<double>({500, -300, -280}));
     EXPECT_EQ(balances, QList<double>({1500, 1200, 920}));
     const db::ResultSet part =
-        select(QStringLiteral("prTYKSY_Sel '%1','2026-02-05','2026-02-28'").arg(card));
+        select(QStringLiteral("prQYKCZ_Sel 'K001','2026-02-05','2026-02-28'"));
     ASSERT_EQ(part.rowCount(), 2);
-    EXPECT_EQ(part.value(0, u"摘要").toString(), S(u"期初余额"));
-    EXPECT_DOUBLE_EQ(part.value(0, u"余额").toDouble(), 1200);
-    EXPECT_DOUBLE_EQ(part.value(1, u"余额").toDouble(), 920);
+    EXPECT_EQ(part.value(0, u"类别").toString(), S(u"期初余额"));
+    EXPECT_DOUBLE_EQ(part.value(0, u"油卡余额").toDouble(), 1200);
+    EXPECT_DOUBLE_EQ(part.value(1, u"油卡余额").toDouble(), 920);
+    EXPECT_EQ(part.value(1, u"车牌号").toString(), S(u"京A10001"));
 }
 
 FLEET_DB_TEST_ENGINES(Fuel);

@@ -10,6 +10,7 @@
 #include "archive/FrJCSJ.h"
 #include "archive/FrJCZY.h"
 #include "basic/FrCode.h"
+#include "fuel/FrCLYK.h"
 
 #include <memory>
 #include <stdexcept>
@@ -72,6 +73,25 @@ const PickerEntry kPickers[] = {
      u"select YKKH 油卡卡号,a.DW 单位,YKYE 油卡余额,a.JBR 经办人,YKCode  from dbo.TYKZL a  "
      u"where a.ZT=1",
      u" and (YKKH like '%####%' or DW like '%####%' )", u"150#150#80#70#0#", u"YKCode"},
+    {Picker::FuelCardInUse, u"TYKZL", u"油卡",
+     u"Select YKKH 卡号,YKYE 油卡余额,DWMC 单位,YKCode from dbo.TYKZL a  left outer join dbo.TDW b "
+     u"on a.DW=b.DWCode where a.ZT=1",
+     u" and (YKKH like '%####%' or DWMC like '%####%' )", u"120#100#200#0#", u"YKCode"},
+    {Picker::FuelStation, u"TDW", u"往来单位",
+     u"Select DWMC 单位名称,ZJM 助记码,DWCode from dbo.TDW where ZT=1 and (DWLB=2 OR DWLB=0)  ",
+     kPartnerNameOrMnemonic, kNameMnemonicCode},
+    // The vehicle's card by its code (TCar.YKID), shown by number; a disabled card is not
+    // offered; the card's partner by name.
+    {Picker::FuelVehicle, u"TCAR", u"车牌号",
+     u" select CLPH 车牌号,d.ZDMC 单位,d1.ZDMC 部门,e.YKKH 卡号,c.ZDMC 燃料类型,e.YKYE 油卡余额,"
+     u"f.DWMC DW,CLWX,a.YKID,CLCode from dbo.TCar a left outer join dbo.TCarZL b on "
+     u"a.CLCode=b.CLID left outer join dbo.TCode c on b.RYLX=c.ZDCode left outer join dbo.TCode d "
+     u"on a.GSBM=d.ZDCode left outer join dbo.TCode d1 on a.GSBM1=d1.ZDCode left outer join "
+     u"dbo.TYKZL e on a.YKID=e.YKCode and e.ZT=1 left outer join dbo.TDW f on e.DW=f.DWCode "
+     u"inner join dbo.FunIsdwNew('{user}') z on (a.GSBM=z.DWID and a.GSBM1=z.BMID or z.DWID is "
+     u"null)  Where a.ZT not in (5) ",
+     u" and (CLPH like '%####%' or e.YKKH like '%####%' )", u"100#100#100#120#90#80#0#0#0#0#",
+     u"CLCode"},
     {Picker::Staff, u"TZY", u"职员",
      u"select ZYName 姓名,b.ZDMC 单位名称,b1.ZDMC 部门名称,LXSJ 手机 from dbo.TZY a left outer join "
      u"dbo.TCode b on a.BMID=b.ZDCode  left outer join dbo.TCode b1 on a.BMID1=b1.ZDCode  left "
@@ -156,6 +176,7 @@ const AddDialogEntry kAddDialogs[] = {
     {u"TZY", u"TZY", u"030301", Make<TFrJCZYAdd>},
     {u"TJSY", u"TJSY", u"030201", Make<TFrJCSJAdd>},
     {u"TCAR", u"TCar", u"030101", Make<TFrJCCarAdd>},
+    {u"TYKZL", u"TYKZL", u"070101", Make<TFrCLYKAdd>},
 };
 
 QString Text(const char16_t* text) {

@@ -21,6 +21,9 @@ enum class Picker {
     Driver,          // employed drivers of the user's units and departments
     Vehicle,         // vehicles of the user's units and departments
     FuelCard,        // fuel cards in use
+    FuelCardInUse,   // fuel cards in use with their balance and issuing partner's name
+    FuelStation,     // active business partners that are filling stations or other
+    FuelVehicle,     // vehicles in service with their card, fuel type and last reading
     Staff,           // employed staff of the user's units and departments, with unit and mobile
     DispatchDriver,  // employed drivers of the user's units and departments, with their mobile
     DispatchVehicle, // vehicles free for a dispatch (status 1 or 6), code: the plate

@@ -326,7 +326,8 @@ const QString kRefuellingColumns = QStringLiteral(
     "j.SCLC AS 上次加油里程, j.SCXC AS 本次行程, j.SCYH AS 百公里耗油, k.YKKH AS 油卡号, "
     "CASE WHEN k.YKCode IS NULL THEN 0 ELSE j.JYJE END AS 扣油卡金额, k.YKYE AS 油卡余额, "
     "w.DWMC AS 加油单位, j.JBR AS 经办人, j.Remark AS 备注, "
-    "CASE WHEN v.s > 0 THEN v.f * 100.0 / v.s ELSE 0 END AS 平均百公里耗油, "
+    "CASE WHEN v.s > 0 THEN ROUND(CAST(v.f * 100.0 / v.s AS NUMERIC), 2) ELSE 0 END "
+    "AS 平均百公里耗油, "
     "CASE WHEN j.SCXC > 0 AND v.n >= 4 AND v.s - j.SCXC > 0 AND "
     "j.SCYH > (v.f - j.SCJY) * 100.0 / (v.s - j.SCXC) * (100 + :Limit) / 100.0 "
     "THEN '偏高' ELSE '' END AS 耗油异常");
@@ -538,20 +539,23 @@ ResultSet PrTYKCZidSel(ProcedureContext& c) {
 
 // ---- a card's usage record ----
 
-// prTYKSY_Sel 'card code','from','to' -> the card's recharges and refuellings in order with
-// the balance after each; a period that starts after the card's first movement opens with
-// the balance brought forward (期初余额).
-ResultSet PrTYKSYSel(ProcedureContext& c) {
-    ResultSet out({U(u"序号"), U(u"日期"), U(u"摘要"), U(u"车牌号"), U(u"加油数量"), U(u"充值金额"),
-                   U(u"扣款金额"), U(u"余额"), U(u"经办人"), U(u"地点"), U(u"编号"), U(u"备注")});
-    const QString card = Arg(c, 0);
-    Statement head(c.db, QStringLiteral("SELECT k.CSJE, k.JBDT FROM TYKZL k WHERE k.YKCode = :C "
+// prQYKCZ_Sel 'card number','from','to' -> the card's recharges and refuellings in order with
+// the signed amount (发生额度) and the balance after each; a period that starts after the
+// card's first movement opens with the balance brought forward (期初余额).
+ResultSet PrQYKCZSel(ProcedureContext& c) {
+    ResultSet out({U(u"日期"), U(u"车牌号"), U(u"油卡号"), U(u"类别"), U(u"发生额度"),
+                   U(u"油卡余额"), U(u"备注"), U(u"加油数量"), U(u"经办人"), U(u"地点"),
+                   U(u"编号")});
+    const std::optional<QString> card = CardCode(c.db, Arg(c, 0));
+    if (!card || card->isEmpty()) return out;
+    Statement head(c.db, QStringLiteral("SELECT k.CSJE, k.YKKH FROM TYKZL k WHERE k.YKCode = :C "
                                         "AND ") +
                              CardRights(c.db, QStringLiteral("k")));
-    head.bind(QStringLiteral("C"), card);
+    head.bind(QStringLiteral("C"), *card);
     head.bind(QStringLiteral("RightsUser"), CallingUser(c, 3));
     const ResultSet cardRow = head.open();
     if (cardRow.isEmpty()) return out;
+    const QString number = cardRow.value(0, 1).toString();
     const QVariant from = DateValue(Arg(c, 1)), to = DateValue(Arg(c, 2));
     Statement moves(
         c.db,
@@ -561,32 +565,30 @@ ResultSet PrTYKSYSel(ProcedureContext& c) {
             "UNION ALL SELECT j.JYDT, 2, j.JYID, a.CLPH, j.SL, j.JYJE, j.JBR, w.DWMC, j.Remark "
             "FROM TJY j LEFT JOIN TCar a ON a.CLCode = j.CLID LEFT JOIN TDW w ON "
             "w.DWCode = j.DWID WHERE j.YKID = :C ORDER BY 1, 2, 3"));
-    moves.bind(QStringLiteral("C"), card);
+    moves.bind(QStringLiteral("C"), *card);
     const ResultSet rows = moves.open();
     double balance = cardRow.value(0, 0).toDouble();
     const QString fromText = from.toString(), toText = to.toString();
-    int number = 0;
     bool opened = from.isNull();
     auto openingRow = [&] {
-        out.addRow({++number, from, U(u"期初余额"), QString(), QVariant(), QVariant(), QVariant(),
-                    Cents(balance), QString(), QString(), QString(), QString()});
+        out.addRow({from, QString(), number, U(u"期初余额"), QVariant(), Cents(balance), QString(),
+                    QVariant(), QString(), QString(), QString()});
         opened = true;
     };
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString day = rows.value(r, 0).toString().left(10);
         const bool recharge = rows.value(r, 1).toInt() == 1;
-        const double amount = rows.value(r, 5).toDouble();
+        const double amount = recharge ? rows.value(r, 5).toDouble() : -rows.value(r, 5).toDouble();
         if (!from.isNull() && day < fromText) {
-            balance += recharge ? amount : -amount;
+            balance += amount;
             continue;
         }
         if (!to.isNull() && day > toText) break;
         if (!opened) openingRow();
-        balance += recharge ? amount : -amount;
-        out.addRow({++number, day, recharge ? U(u"充值") : U(u"加油"), rows.value(r, 3),
-                    recharge ? QVariant() : rows.value(r, 4), recharge ? amount : QVariant(),
-                    recharge ? QVariant() : amount, Cents(balance), rows.value(r, 6),
-                    rows.value(r, 7), rows.value(r, 2), rows.value(r, 8)});
+        balance += amount;
+        out.addRow({day, rows.value(r, 3), number, recharge ? U(u"充值") : U(u"加油"), amount,
+                    Cents(balance), rows.value(r, 8), recharge ? QVariant() : rows.value(r, 4),
+                    rows.value(r, 6), rows.value(r, 7), rows.value(r, 2)});
     }
     if (!opened) openingRow();
     return out;
@@ -603,7 +605,7 @@ void RegisterFuelProcedures() {
     RegisterProcedure(QStringLiteral("prTYKCZ_Add"), PrTYKCZAdd, ProcedureAccess::Write);
     RegisterProcedure(QStringLiteral("prTYKCZ_Sel"), PrTYKCZSel, ProcedureAccess::ReadOnly);
     RegisterProcedure(QStringLiteral("prTYKCZid_Sel"), PrTYKCZidSel, ProcedureAccess::ReadOnly);
-    RegisterProcedure(QStringLiteral("prTYKSY_Sel"), PrTYKSYSel, ProcedureAccess::ReadOnly);
+    RegisterProcedure(QStringLiteral("prQYKCZ_Sel"), PrQYKCZSel, ProcedureAccess::ReadOnly);
     proc::RegisterDeleteTable(21, DeleteRefuelling);
     proc::RegisterDeleteTable(10, DeleteRecharge);
 }
