@@ -102,6 +102,11 @@ TEST(AuthTree, TheBoxClickedByTheUserTogglesAndSavesOnlyTickedAndPartlyTicked) {
     EXPECT_EQ(ticks[0].code + QString::number(ticks[0].state), QStringLiteral("013"));
     EXPECT_EQ(ticks[1].code + QString::number(ticks[1].state), QStringLiteral("01013"));
     EXPECT_EQ(ticks[2].code + QString::number(ticks[2].state), QStringLiteral("0101022"));
+    // Space on the current node acts as the click.
+    f.tree.show();
+    f.tree.setCurrentItem(f.tree.FindNode(QStringLiteral("02")));
+    QTest::keyClick(&f.tree, Qt::Key_Space);
+    EXPECT_EQ(f.states(), QStringLiteral("3312122"));
     f.tree.SetAll(TAuthTree::Ticked);
     EXPECT_EQ(f.states(), QStringLiteral("2222222"));
     f.tree.SetAll(TAuthTree::Unticked);
