@@ -216,6 +216,38 @@ TEST_F(RepairDialogs, TwoStepsMoveTheVehicleAndARefusedSaveKeepsTheGrid) {
     EXPECT_EQ(refused.EWXFY->text(), QStringLiteral("40.00"));
 }
 
+TEST_F(RepairDialogs, APolicyIsSavedWithItsItemsAndReadBack) {
+    TFrCLBXAdd dialog;
+    dialog.StartAdd(QStringLiteral("TBX"));
+    EXPECT_EQ(dialog.EEndt->date(), QDate(2025, 2, 10));
+    Plate(dialog.ECPH, vehicle);
+    dialog.EBDH->setText(QStringLiteral("PDAA2024001"));
+    dialog.EJQX->setText(QStringLiteral("950"));
+    dialog.EBXCCS->setText(QStringLiteral("420"));
+    const char* rows[][2] = {{"车损险", "1200"}, {"三者险", "300"}, {"玻璃险", "0"}};
+    for (int r = 0; r < 3; ++r) {
+        dialog.SG1->setCells(1, r + 1, QString::fromUtf8(rows[r][0]));
+        dialog.SG1->setCells(2, r + 1, QString::fromLatin1(rows[r][1]));
+    }
+    dialog.Recompute();
+    EXPECT_EQ(dialog.ESYX->text(), QStringLiteral("1500.00"));
+    EXPECT_EQ(dialog.EHJ->text(), QStringLiteral("2870.00"));
+    Shot(&dialog, "insurance_dialog");
+    dialog.SbSaveClick();
+    ASSERT_EQ(dialog.result(), int(mrOk)) << messages.last().toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("操作成功!"));
+
+    TFrCLBXAdd edit;
+    edit.EditMode = 2;
+    edit.IniFrm();
+    edit.SetEdit(dialog.EID->text());
+    EXPECT_EQ(edit.EBDH->text(), QStringLiteral("PDAA2024001"));
+    EXPECT_EQ(edit.ESYX->text(), QStringLiteral("1500.00"));
+    EXPECT_EQ(edit.EJQX->text(), QStringLiteral("950.00"));
+    EXPECT_EQ(edit.SG1->Cells(1, 1), QStringLiteral("三者险")); // read back by name
+    EXPECT_EQ(edit.SG1->Cells(2, 2), QStringLiteral("1200"));
+}
+
 TEST_F(RepairDialogs, TheListPicksUpInTwoStepModeOnly) {
     SysParams.Repair = false;
     {

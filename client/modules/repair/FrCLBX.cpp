@@ -106,7 +106,7 @@ TFrCLBXAdd::TFrCLBXAdd(QWidget* parent) : TEditDialog(parent) {
     SG1->setTitleList({QStringLiteral("编号#0b"), QStringLiteral("保险名称#3a"),
                        QStringLiteral("金额（元）#2a"), QStringLiteral("说明#3a"),
                        QStringLiteral("#0a")});
-    const int widths[] = {40, 180, 100, 240, 0};
+    const int widths[] = {40, 170, 100, 150, 0};
     for (int col = 0; col < 5; ++col)
         SG1->setColWidths(col, widths[col]);
     SG1->setMinimumHeight(150);

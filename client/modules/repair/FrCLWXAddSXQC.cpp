@@ -159,7 +159,8 @@ TFrCLWXAddSXQC::TFrCLWXAddSXQC(QWidget* parent) : TEditDialog(parent) {
     ECB->setSelectionBehavior(QAbstractItemView::SelectRows);
     ECB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ECB->verticalHeader()->hide();
-    ECB->resize(380, 160);
+    ECB->verticalHeader()->setDefaultSectionSize(22);
+    ECB->resize(350, 180);
     ECB->hide();
     connect(ECB, &QTableView::clicked, this,
             [this](const QModelIndex& index) { ECBDBTableView1CellClick(index.row()); });
@@ -216,6 +217,7 @@ void TFrCLWXAddSXQC::LoadRecord(int, const QString& id) {
     ClientDataset head;
     if (!LoadById(QStringLiteral("prTWXid_Sel"), id, head)) return;
     TEditDialog::FillFromRow(head, 0);
+    EQTFY->setText(Money(head.doubleValue(0, u"其它费用")));
     if (!EQCDT->date().isValid()) EQCDT->setDate(BusinessDate);
     SetMXData(id);
     ResetModified();
@@ -274,7 +276,7 @@ void TFrCLWXAddSXQC::SG1SelectCell(int col, int row) {
 void TFrCLWXAddSXQC::SG1SetEditText(int col, int) {
     if (computing_) return;
     Recompute();
-    if (col == kItemName && SG1->hasFocus()) ShowItemList();
+    if (col == kItemName && SG1->Col() == kItemName) ShowItemList(); // typing filters it
 }
 
 void TFrCLWXAddSXQC::LoadItemList() {
@@ -284,8 +286,8 @@ void TFrCLWXAddSXQC::LoadItemList() {
         const QString name = items_->fieldName(c);
         ECB->setColumnHidden(c, name == QStringLiteral("XMID") || name == QStringLiteral("ZJM"));
     }
-    const int xmmc = items_->fieldIndex(u"XMMC");
-    if (xmmc >= 0) ECB->setColumnWidth(xmmc, 200);
+    for (const auto& [name, width] : {std::pair{u"XMMC", 180}, {u"DJ", 70}, {u"YJVa", 70}})
+        if (const int col = items_->fieldIndex(name); col >= 0) ECB->setColumnWidth(col, width);
 }
 
 void TFrCLWXAddSXQC::ShowItemList() {

@@ -166,9 +166,9 @@ private:
         }
     }
 
-    /// Routine maintenance every four months or so, second-level maintenance every six.
+    /// Routine maintenance every four months, second-level maintenance every six.
     void maintenance(const Vehicle& v, std::size_t index) {
-        for (int back = 330 - int(index % 90); back > 0; back -= 120) {
+        for (int back = 5 + int(index * 13 % 115); back <= 360; back += 120) {
             const QDate on = today_.addDays(-back);
             QString items;
             for (int k = 0; k < 3; ++k)
@@ -186,20 +186,23 @@ private:
                   {"BYDW", any(shops_)},
                   {"Remark", QString()}});
         }
-        const QDate last = today_.addDays(-(150 + int(index * 7 % 60)));
-        call("prTWF_Add :Op,:WFCode,:CLid,:PDDJ,:WFDT,:XCDt,:WFJE,:WFDW,:JBDT,:JBR,:WFMS,:Remark",
-             {{"Op", 1},
-              {"WFCode", QString()},
-              {"CLid", v.plate},
-              {"PDDJ", U(any(kGrades))},
-              {"WFDT", Day(last)},
-              {"XCDt", Day(last.addMonths(6))},
-              {"WFJE", QStringLiteral("%1.00").arg(600 + pick(0, 10) * 50)},
-              {"WFDW", any(shops_)},
-              {"JBDT", Day(last)},
-              {"JBR", staff_.isEmpty() ? QString() : any(staff_)},
-              {"WFMS", U(u"二级维护：检查调整转向、制动、悬架，紧固底盘螺栓")},
-              {"Remark", QString()}});
+        // Every six months; the next dates spread over the coming half year.
+        const QDate last = today_.addDays(-int(index * 3 % 180));
+        for (const QDate& on : {last.addMonths(-6), last})
+            call("prTWF_Add :Op,:WFCode,:CLid,:PDDJ,:WFDT,:XCDt,:WFJE,:WFDW,:JBDT,:JBR,:WFMS,"
+                 ":Remark",
+                 {{"Op", 1},
+                  {"WFCode", QString()},
+                  {"CLid", v.plate},
+                  {"PDDJ", U(any(kGrades))},
+                  {"WFDT", Day(on)},
+                  {"XCDt", Day(on.addMonths(6))},
+                  {"WFJE", QStringLiteral("%1.00").arg(600 + pick(0, 10) * 50)},
+                  {"WFDW", any(shops_)},
+                  {"JBDT", Day(on)},
+                  {"JBR", staff_.isEmpty() ? QString() : any(staff_)},
+                  {"WFMS", U(u"二级维护：检查调整转向、制动、悬架，紧固底盘螺栓")},
+                  {"Remark", QString()}});
     }
 
     /// This year's policy, the cover starting on a day of the past year.
