@@ -6,6 +6,8 @@
 
 #include "QkFuction.h"
 
+#include <map>
+
 using namespace fleet;
 using namespace fleet::ops::test;
 
@@ -253,6 +255,41 @@ TEST_P(Repairs, MaintenanceAndSecondLevelMaintenanceLifeCycle) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TCLBY")) +
                   count(QStringLiteral("SELECT count(*) FROM TCLWF")),
               0);
+}
+
+TEST_P(Repairs, ItemsWithAWarningAndMaintenanceSayWhatFallsDue) {
+    sql(QStringLiteral("INSERT INTO TWXXM (XMID, XMMC, YJLX, YJVa, BZ) VALUES "
+                       "('1', '更换机油', 1, 5000, %1), ('2', '更换刹车片', 2, 12, %1), "
+                       "('3', '洗车', 0, 0, %1)")
+            .arg(db().engine() == db::Engine::SQLite ? QStringLiteral("0")
+                                                     : QStringLiteral("false")));
+    sql(QStringLiteral("UPDATE TCar SET BYJG = 7500, LCDQ = 13000 WHERE CLCode = '10001'"));
+    // An older oil change, then the latest repair with oil, brakes and a wash.
+    Fields older = Head(5);
+    older.push_back({"SXLC", 8000.0});
+    older.push_back({"QCDT", "2025-11-02"});
+    older.push_back({"ItemCount", 1});
+    ASSERT_EQ(write(18, TWXRec, older, Items({{"更换机油", 4, 30, 20}})).OpZT, Variant(1));
+    ASSERT_EQ(
+        repair(5, {},
+               Items({{"更换机油", 4, 30, 20}, {"更换刹车片", 1, 200, 80}, {"洗车", 0, 0, 30}}), 3)
+            .OpZT,
+        Variant(1));
+    saved(20, TBYRec, {{"Op", 1}, {"CLID", "京A10001"}, {"BYDT", "2026-04-01"}, {"BYLC", 12500.0}});
+
+    const db::ResultSet due = select(QStringLiteral("prTCarDue_Sel '1000'"));
+    ASSERT_EQ(due.rowCount(), 3);
+    std::map<QString, int> row;
+    for (int r = 0; r < due.rowCount(); ++r)
+        row[due.value(r, u"提醒项目").toString()] = r;
+    const int oil = row.at(S(u"更换机油")), brakes = row.at(S(u"更换刹车片")),
+              service = row.at(S(u"车辆保养"));
+    EXPECT_DOUBLE_EQ(due.value(oil, u"到期里程").toDouble(), 17345.0);
+    EXPECT_TRUE(due.value(oil, u"到期日期").isNull());
+    EXPECT_EQ(due.value(brakes, u"到期日期").toDate(), QDate(2027, 3, 4));
+    EXPECT_DOUBLE_EQ(due.value(service, u"到期里程").toDouble(), 20000.0);
+    EXPECT_DOUBLE_EQ(due.value(service, u"当前里程").toDouble(), 13000.0);
+    EXPECT_EQ(select(QStringLiteral("prTCarDue_Sel '1000','10002'")).rowCount(), 0);
 }
 
 class Insurance : public Repairs {

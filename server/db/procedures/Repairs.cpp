@@ -8,6 +8,8 @@
 #include "ProcedureKit.h"
 #include "RowWriter.h"
 
+#include <QDate>
+
 #include <cmath>
 #include <optional>
 
@@ -16,6 +18,10 @@ namespace fleet::db {
 namespace {
 
 using namespace proc;
+
+QString U(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
 
 constexpr int kVehicleNormal = 1;
 constexpr int kVehicleOut = 2;
@@ -277,6 +283,81 @@ ResultSet PrTWXDSel(ProcedureContext& c) {
         .open(c.db, QStringLiteral("m.XH"));
 }
 
+// ---- what falls due ----
+
+/// A date column's value as a date (the engines answer a date or its ISO text).
+QDate DateOf(const QVariant& value) {
+    return value.typeId() == QMetaType::QDate
+               ? value.toDate()
+               : QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+// prTCarDue_Sel 'user'[,'vehicle'] -> what falls due on the vehicles the user may see: for
+// every repair item with a warning kind (1 mileage, 2 months) the vehicle's latest repair
+// that included it gives the next odometer reading or date; the latest maintenance and the
+// vehicle's maintenance interval give the next maintenance reading. Columns CLID, 车牌号,
+// 单位, 部门, 提醒项目, 预警类别, 上次日期, 上次里程, 到期日期, 到期里程, 当前里程.
+ResultSet PrTCarDueSel(ProcedureContext& c) {
+    const QString user = CallingUser(c, 0);
+    const QString vehicle = Arg(c, 1);
+    ResultSet due({QStringLiteral("CLID"), U(u"车牌号"), U(u"单位"), U(u"部门"), U(u"提醒项目"),
+                   U(u"预警类别"), U(u"上次日期"), U(u"上次里程"), U(u"到期日期"), U(u"到期里程"),
+                   U(u"当前里程")});
+    const auto narrow = [&](ListQuery& list, const char* column) -> ListQuery& {
+        list.rights(VehicleRights(c.db), user);
+        if (!vehicle.isEmpty())
+            list.where(QStringLiteral("%1 = :Vehicle").arg(QLatin1String(column)))
+                .bind(QStringLiteral("Vehicle"), vehicle);
+        return list;
+    };
+    ListQuery items(
+        QStringLiteral(
+            "SELECT w.CLID, a.CLPH, d.ZDMC, d1.ZDMC, i.XMMC, i.YJLX, i.YJVa, "
+            "coalesce(w.QCDT, w.SXDT), w.SXLC, a.LCDQ FROM TWXMX m JOIN TWX w ON w.WXCode = m.WXID "
+            "JOIN TWXXM i ON i.XMMC = m.XMMC AND i.BZ = :Category AND i.YJLX IN (1, 2) AND i.YJVa "
+            "> 0") +
+        kVehicleJoins.arg(QStringLiteral("w.CLID")));
+    items.bind(QStringLiteral("Category"), false);
+    const ResultSet repaired =
+        narrow(items, "w.CLID")
+            .open(c.db, QStringLiteral("a.CLPH, w.CLID, i.XMMC, coalesce(w.QCDT, w.SXDT) DESC, "
+                                       "w.SXLC DESC, w.WXCode DESC"));
+    QString last;
+    for (int r = 0; r < repaired.rowCount(); ++r) {
+        const QString key =
+            repaired.value(r, 0).toString() + QLatin1Char('\n') + repaired.value(r, 4).toString();
+        if (key == last) continue; // an earlier repair of the same item
+        last = key;
+        const bool byMileage = repaired.value(r, 5).toInt() == 1;
+        const double value = repaired.value(r, 6).toDouble();
+        const QDate on = DateOf(repaired.value(r, 7));
+        const double reading = repaired.value(r, 8).toDouble();
+        due.addRow({repaired.value(r, 0), repaired.value(r, 1), repaired.value(r, 2),
+                    repaired.value(r, 3), repaired.value(r, 4),
+                    byMileage ? U(u"行驶里程") : U(u"使用时间"), on, reading,
+                    byMileage || !on.isValid() ? QVariant() : QVariant(on.addMonths(int(value))),
+                    byMileage ? QVariant(reading + value) : QVariant(), repaired.value(r, 9)});
+    }
+    ListQuery maintained(
+        QStringLiteral("SELECT y.CLID, a.CLPH, d.ZDMC, d1.ZDMC, y.BYDT, y.BYLC, a.BYJG, a.LCDQ "
+                       "FROM TCLBY y") +
+        kVehicleJoins.arg(QStringLiteral("y.CLID")));
+    maintained.where(QStringLiteral("a.BYJG > 0"));
+    const ResultSet latest = narrow(maintained, "y.CLID")
+                                 .open(c.db, QStringLiteral("a.CLPH, y.CLID, y.BYDT DESC, "
+                                                            "y.BYLC DESC, y.BYCode DESC"));
+    last.clear();
+    for (int r = 0; r < latest.rowCount(); ++r) {
+        if (latest.value(r, 0).toString() == last) continue;
+        last = latest.value(r, 0).toString();
+        const double reading = latest.value(r, 5).toDouble();
+        due.addRow({latest.value(r, 0), latest.value(r, 1), latest.value(r, 2), latest.value(r, 3),
+                    U(u"车辆保养"), U(u"保养间隔"), DateOf(latest.value(r, 4)), reading, QVariant(),
+                    reading + latest.value(r, 6).toDouble(), latest.value(r, 7)});
+    }
+    return due;
+}
+
 // ---- routine maintenance (TCLBY) ----
 
 // prTBY_Add :Op,:BYCode,:CLID,:BYDT,:BYJE,:BYXM,:BYLC,:JBR,:BYDW,:Remark — the vehicle as
@@ -381,6 +462,7 @@ void RegisterRepairProcedures() {
     RegisterProcedure(QStringLiteral("prTWXMX_Sel"), PrTWXMXSel, read);
     RegisterProcedure(QStringLiteral("prTWXXMCL_Sel"), PrTWXXMCLSel, read);
     RegisterProcedure(QStringLiteral("prTWXD_Sel"), PrTWXDSel, read);
+    RegisterProcedure(QStringLiteral("prTCarDue_Sel"), PrTCarDueSel, read);
     RegisterProcedure(QStringLiteral("prTBY_Add"), RowProcedure(kMaintenance), write);
     RegisterProcedure(QStringLiteral("prTBY_Sel"), PrTBYSel, read);
     RegisterProcedure(QStringLiteral("prTBYid_Sel"), PrTBYidSel, read);
