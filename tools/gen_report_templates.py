@@ -135,7 +135,10 @@ LISTS = {
     "车辆维修明细": ("车辆维修明细表",
                ["送修日期", "车牌号", "单位", "部门", "送修人", "送修人电话", "维修项目", "材料费", "工时费",
                 "小计", "摘要"], {"材料费": DEC, "工时费": DEC, "小计": DEC}),
-    "油卡使用记录": ("油卡使用记录", ["日期", "车牌号", "油卡号", "类别", "发生额度", "油卡余额", "备注"], {}),
+    # A card's movements with the balance after each (prQYKCZ_Sel).
+    "油卡使用记录": ("油卡使用记录",
+                ["日期", "类别", "车牌号", "油卡号", "发生额度", "油卡余额", "加油数量", "经办人", "地点",
+                 "备注"], {"发生额度": DEC, "加油数量": DEC}),
 }
 
 # Layouts whose columns follow the query: the highest numbered layout of the report screens

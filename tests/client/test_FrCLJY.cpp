@@ -9,7 +9,14 @@
 #include "LookupEdit.h"
 #include "ModuleScreens.h"
 #include "QkGrid.h"
+#include "QkPrint.h"
 #include "fuel/FrCLJY.h"
+#include "fuel/FrCLYK.h"
+#include "fuel/FrCLYKCZ.h"
+#include "fuel/FrQYKCZ.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QDoubleSpinBox>
 #include <QTest>
@@ -26,8 +33,14 @@ namespace {
 class FrCLJYTest : public SharedServerTest {
 protected:
     static void SetUpTestSuite() {
+        // The delivered templates are copied into each fresh client home.
+        qputenv("FLEETCLIENT_REPORTS", FLEET_SOURCE_DIR "/packaging/report");
         SharedServerTest::SetUpTestSuite();
         RegisterModuleScreens();
+    }
+    static void TearDownTestSuite() {
+        SharedServerTest::TearDownTestSuite();
+        qunsetenv("FLEETCLIENT_REPORTS");
     }
     void SetUp() override {
         SharedServerTest::SetUp();
@@ -178,6 +191,62 @@ TEST_F(FrCLJYTest, TheStatusBoardOpensTheDialogForItsVehicle) {
     }});
     EXPECT_TRUE(OpenRefuellingFor(nullptr, vehicle));
     EXPECT_DOUBLE_EQ(balance(), 930);
+}
+
+// The four lists print through their templates: every row of the grid, the sums under their
+// columns. FLEET_SHOT_DIR keeps the PDFs to look at.
+TEST_F(FrCLJYTest, TheListsPrintThroughTheirTemplates) {
+    std::vector<TReportJob> jobs;
+    const ReportOutput previous = SetReportOutput([&](const TReportJob& job, bool, QWidget*) {
+        jobs.push_back(job);
+        if (!qEnvironmentVariableIsEmpty("FLEET_SHOT_DIR"))
+            WriteReportPdf(job, QDir(qEnvironmentVariable("FLEET_SHOT_DIR"))
+                                    .filePath(job.title + QStringLiteral(".pdf")));
+    });
+    // A refuelling and a recharge on this test's card, so that every list has rows.
+    Record jy(TJYRec);
+    jy.setInt("Op", 1);
+    jy.setText("CLID", plate.toStdString());
+    jy.setText("JYDT", "2024-02-08");
+    jy.setDouble("SL", 30);
+    jy.setDouble("DJ", 7.5);
+    jy.setDouble("JYJE", 225);
+    jy.setDouble("JYLC", 9800);
+    jy.setText("YKID", cardNumber.toStdString());
+    WriteRecord(23, jy);
+    Record cz(TYKCZRec);
+    cz.setText("YKID", cardNumber.toStdString());
+    cz.setText("ZDDT", "2024-02-09");
+    cz.setDouble("CZJE", 500);
+    WriteRecord(29, cz);
+
+    TFrCLJY refuellings;
+    TFrCLYK cards;
+    TFrCLYKJL recharges;
+    TFrQYKCZ record;
+    const struct {
+        TListScreen* screen;
+        const char16_t* title;
+        const char16_t* shows; // a text of this test's rows
+    } lists[] = {
+        {&refuellings, u"车辆加油", u"225.00"},
+        {&cards, u"油卡资料", u"1275.00"},
+        {&recharges, u"油卡充值", u"500.00"},
+        {&record, u"油卡使用记录", u"-225.00"},
+    };
+    for (const auto& l : lists) {
+        l.screen->EQuery->setText(l.screen == &refuellings ? plate : cardNumber);
+        l.screen->RefreshList(l.screen->EQuery->text(), {});
+        ASSERT_GT(l.screen->ADOQuery1().rowCount(), 0) << QString::fromUtf16(l.title).toStdString();
+        const std::size_t before = jobs.size();
+        ASSERT_TRUE(QkPrint1().PrintReportFile(false, QString::fromUtf16(l.title),
+                                               *l.screen->cxGrid1, nullptr));
+        ASSERT_EQ(jobs.size(), before + 1);
+        EXPECT_TRUE(jobs.back().html.contains(QString::fromUtf16(l.shows)))
+            << QString::fromUtf16(l.title).toStdString();
+        EXPECT_TRUE(jobs.back().html.contains(QString::fromUtf16(l.title)));
+    }
+    SetReportOutput(previous);
 }
 
 } // namespace

@@ -102,10 +102,10 @@ ListScreenConfig TFrCLYK::Config() {
          [](TListScreen& s) { static_cast<TFrCLYK&>(s).SbYKCZClick(); }, Qt::Key_F9,
          QStringLiteral("充"), QStringLiteral("充值")},
         {QStringLiteral("SbYKJL"),
-         QStringLiteral("使用记录[F8]"),
+         QStringLiteral("使用记录[F2]"),
          {},
          [](TListScreen& s) { static_cast<TFrCLYK&>(s).SbYKJLClick(); },
-         Qt::Key_F8,
+         Qt::Key_F2,
          QStringLiteral("记"),
          QStringLiteral("使用记录")},
     };

@@ -50,7 +50,7 @@ public:
     /// "充值[F9]" ("070104"): the recharge dialog on the row's card; the list then shows the
     /// new balance.
     void SbYKCZClick();
-    /// "使用记录[F8]": the card's usage record.
+    /// "使用记录[F2]": the card's usage record.
     void SbYKJLClick();
 };
 

@@ -47,10 +47,10 @@ public:
             db::RecomputeConsumption(db_, car.code);
         db::Statement(
             db_, QStringLiteral("UPDATE TYKZL SET LJJE = coalesce((SELECT SUM(CZJE) FROM TYKCZ z "
-                                "WHERE z.YKID = TYKZL.YKCode), 0), YKYE = CSJE + coalesce((SELECT "
-                                "SUM(CZJE) FROM TYKCZ z WHERE z.YKID = TYKZL.YKCode), 0) - "
-                                "coalesce((SELECT SUM(JYJE) FROM TJY j WHERE j.YKID = "
-                                "TYKZL.YKCode), 0)"))
+                                "WHERE z.YKID = TYKZL.YKCode), 0), YKYE = ROUND(CSJE + "
+                                "coalesce((SELECT SUM(CZJE) FROM TYKCZ z WHERE z.YKID = "
+                                "TYKZL.YKCode), 0) - coalesce((SELECT SUM(JYJE) FROM TJY j WHERE "
+                                "j.YKID = TYKZL.YKCode), 0), 2)"))
             .exec();
     }
 
