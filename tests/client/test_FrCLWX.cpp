@@ -248,6 +248,32 @@ TEST_F(RepairDialogs, APolicyIsSavedWithItsItemsAndReadBack) {
     EXPECT_EQ(edit.SG1->Cells(2, 2), QStringLiteral("1200"));
 }
 
+TEST_F(RepairDialogs, TheStatusBoardSendsAVehicleInAndPicksItUp) {
+    SysParams.Repair = false;
+    {
+        ModalScript script({[](QWidget* modal) {
+            auto* dialog = qobject_cast<TFrCLWXAdd*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->ECPH->text(), QStringLiteral("京A12345"));
+            dialog->SbSaveClick();
+        }});
+        EXPECT_TRUE(SendVehicleForRepair(nullptr, QStringLiteral("京A12345")));
+    }
+    EXPECT_EQ(vehicleState(), 3);
+    {
+        ModalScript script({[](QWidget* modal) {
+            auto* dialog = qobject_cast<TFrCLWXAddSXQC*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->EditMode, 3);
+            dialog->SbSaveClick();
+        }});
+        EXPECT_TRUE(PickUpVehicle(nullptr, vehicle));
+    }
+    EXPECT_EQ(vehicleState(), 1);
+    EXPECT_FALSE(PickUpVehicle(nullptr, vehicle));
+    EXPECT_EQ(messages.last(), QStringLiteral("该车辆没有未取车的维修单!"));
+}
+
 TEST_F(RepairDialogs, TheListPicksUpInTwoStepModeOnly) {
     SysParams.Repair = false;
     {
