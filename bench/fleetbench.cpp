@@ -11,6 +11,9 @@
 //     of the WAL among the commits of its sessions that end at the same time).
 //  3. Idle connections: K connections held, each having made one request; the server's
 //     resident memory before and after.
+//  4. --dispatch instead: dispatch-and-return cycles (op 65, then op 68 closing the order)
+//     of every client on a vehicle of its own, beside plain record writes (op 10) by the
+//     same clients; throughput and p50/p99 of each and the cost of a cycle in writes.
 //
 // By default it starts its own fleetserver on a temporary home folder (embedded database)
 // on a free loopback port; --server HOST:PORT --pid PID measures a running one instead.
@@ -24,6 +27,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -507,6 +511,134 @@ std::unique_ptr<QProcess> StartServer(const QString& program, const QString& fol
     throw std::runtime_error("fleetserver did not start:\n" + file.readAll().toStdString());
 }
 
+/// One timed call; answers the error, empty on success, and adds its latency (µs).
+std::string Timed(rpc::RpcClient& client, int opCode, const Record& rec, std::vector<float>& ms,
+                  std::string* key = nullptr) {
+    Variant op(opCode), list, message;
+    RecordToVariant(rec, list);
+    const auto start = Clock::now();
+    client.setData(op, list, message);
+    ms.push_back(std::chrono::duration<float, std::micro>(Clock::now() - start).count());
+    if (op.toText() == "-1") return "refused: " + message.toText();
+    if (key) *key = list.toText();
+    return {};
+}
+
+/// A vehicle of the bench, free to go out, written by operation 13.
+void AddBenchVehicle(rpc::RpcClient& client, const std::string& plate) {
+    Record rec(TCarRec);
+    rec.setInt("OPZT", 1);
+    rec.setText("CLPH", plate);
+    rec.setInt("ZT", 1);
+    rec.setText("LCDQ", "1000");
+    Variant op(13), list, ms;
+    RecordToVariant(rec, list);
+    client.setData(op, list, ms);
+    if (op.toText() == "-1") throw std::runtime_error("vehicle refused: " + ms.toText());
+}
+
+/// Dispatch and return cycles (op 65 then op 68 mode 3) by every client on its own
+/// vehicle, against plain record writes (op 10) by the same clients: throughput and
+/// p50/p99 latency of each. A cycle is two writes that each also move the vehicle.
+void DispatchComparison(const Config& config) {
+    const int perClient = std::max(1, config.writes / config.clients);
+    {
+        rpc::RpcClient client;
+        Connect(client, config);
+        SignIn(client, config);
+        for (int c = 0; c < config.clients; ++c)
+            AddBenchVehicle(client, "压测" + std::to_string(c));
+    }
+    const auto run = [&](bool cycles, std::vector<float>& latencies, long* failed) {
+        std::vector<std::vector<float>> perThread(static_cast<std::size_t>(config.clients));
+        std::atomic<long> errors{0};
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < config.clients; ++c)
+            threads.emplace_back([&, c] {
+                std::vector<float>& mine = perThread[static_cast<std::size_t>(c)];
+                rpc::RpcClient client;
+                bool ok = true;
+                try {
+                    Connect(client, config);
+                    SignIn(client, config);
+                } catch (const std::exception&) {
+                    ok = false;
+                }
+                ++ready;
+                while (!go)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const double today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+                double odometer = 1000;
+                for (int i = 0; ok && i < perClient && !PastDeadline(); ++i) {
+                    try {
+                        if (!cycles) {
+                            const std::string code =
+                                "C" + std::to_string(c) + "-" + std::to_string(i);
+                            Record rec(TCodeRec);
+                            rec.setInt("OPZT", 1);
+                            rec.setText("LB", "BCYCLE");
+                            rec.setText("ZDMC", "压测" + code);
+                            rec.setText("ZJM", "YC");
+                            if (!Timed(client, 10, rec, mine).empty()) ++errors;
+                            continue;
+                        }
+                        Record order(TCLPCRec);
+                        order.setInt("OPZT", 1);
+                        order.setText("PCCL", "压测" + std::to_string(c));
+                        order.setText("PCSJMC", "压测司机");
+                        order.setDouble("YCBedt", today + 0.3);
+                        std::vector<float> pair;
+                        std::string key;
+                        if (!Timed(client, 65, order, pair, &key).empty()) {
+                            ++errors;
+                            continue;
+                        }
+                        order.setInt("OPZT", 3);
+                        order.setText("CCCode", key);
+                        order.setDouble("SCBeLC", odometer);
+                        odometer += 25;
+                        order.setDouble("SCEnLC", odometer);
+                        order.setDouble("SCDT", today + 0.6);
+                        if (!Timed(client, 68, order, pair).empty()) ++errors;
+                        mine.push_back(pair[0] + pair[1]);
+                    } catch (const std::exception&) {
+                        ++errors;
+                        ok = false;
+                    }
+                }
+            });
+        while (ready < config.clients)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto start = Clock::now();
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        for (const std::vector<float>& v : perThread)
+            latencies.insert(latencies.end(), v.begin(), v.end());
+        *failed = errors;
+        return static_cast<double>(latencies.size()) / seconds;
+    };
+    std::vector<float> writeMs, cycleMs;
+    long writeErrors = 0, cycleErrors = 0;
+    const double writes = run(false, writeMs, &writeErrors);
+    const double cycles = run(true, cycleMs, &cycleErrors);
+    const double w50 = Percentile(writeMs, 0.5), w99 = Percentile(writeMs, 0.99);
+    const double c50 = Percentile(cycleMs, 0.5), c99 = Percentile(cycleMs, 0.99);
+    std::printf("\nDispatch and return, %d clients each on its own vehicle, %d per client:\n",
+                config.clients, perClient);
+    std::printf("  plain record write (op 10)       %7.0f writes/s  p50 %6.1f ms  p99 %6.1f ms  "
+                "(%ld errors)\n",
+                writes, w50, w99, writeErrors);
+    std::printf("  cycle (op 65 + op 68 return)     %7.0f cycles/s  p50 %6.1f ms  p99 %6.1f ms  "
+                "(%ld errors)\n",
+                cycles, c50, c99, cycleErrors);
+    std::printf("  a cycle costs %.2f plain writes at p50, %.2f at p99; %.2f by throughput\n",
+                w50 > 0 ? c50 / w50 : 0.0, w99 > 0 ? c99 / w99 : 0.0,
+                cycles > 0 ? writes / cycles : 0.0);
+}
 void Prepare(const Config& config) {
     rpc::RpcClient client;
     Connect(client, config);
@@ -567,6 +699,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption largeFrames(
         QStringLiteral("large-frames"),
         QStringLiteral("Only the large frames: 1 to 60 MiB there and back, timed."));
+    const QCommandLineOption dispatchCycles(
+        QStringLiteral("dispatch"),
+        QStringLiteral("Only dispatch-and-return cycles (op 65 + op 68) of every client on its own "
+                       "vehicle beside plain record writes (op 10); --writes in all."));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login name (admin)."),
                                   QStringLiteral("NAME"), QStringLiteral("admin"));
     const QCommandLineOption password(QStringLiteral("password"),
@@ -587,7 +723,7 @@ int main(int argc, char** argv) {
                                         QStringLiteral("N"), QStringLiteral("1200"));
     for (const QCommandLineOption* o :
          {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &idleSignedIn,
-          &largeFrames, &user, &password, &writeVia, &tempFolder, &maxSeconds})
+          &largeFrames, &dispatchCycles, &user, &password, &writeVia, &tempFolder, &maxSeconds})
         parser.addOption(*o);
     parser.process(app);
 
@@ -634,7 +770,11 @@ int main(int argc, char** argv) {
         std::printf("fleetserver on %s:%u (pid %lld); server resident memory at start %s\n",
                     qPrintable(config.host), config.port, static_cast<long long>(config.serverPid),
                     qPrintable(MiB(ResidentKiB(config.serverPid))));
-        if (parser.isSet(largeFrames)) {
+        if (parser.isSet(dispatchCycles)) {
+            config.writes = std::max(config.clients, parser.value(writes).toInt());
+            DispatchComparison(config);
+            config.writes = config.idle = 0;
+        } else if (parser.isSet(largeFrames)) {
             LargeFrames(config);
             config.writes = config.idle = 0;
         } else {

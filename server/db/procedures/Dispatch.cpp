@@ -67,8 +67,33 @@ std::optional<QString> ClaimVehicle(Database& db, const QString& vehicle) {
     return NotDispatchable(state).value_or(QStringLiteral("该车辆已出车，尚未收车，不能再派车！"));
 }
 
-/// Gives a vehicle back after its open order ended (returned, deleted or moved to another
-/// vehicle): status 2 becomes 1 unless another order still holds it.
+/// A new order's claim of the vehicle the dialog names, with the readings it starts from:
+/// by the plate as stored in one statement, else by whatever names it (`VehicleOf`).
+std::optional<ResultSet> ClaimForNewOrder(RowWrite& row) {
+    QVariantHash& v = row.values;
+    const QString plate = v.value(QStringLiteral("PCCL")).toString();
+    Statement claim(row.c.db, QStringLiteral("UPDATE TCar SET ZT = 2 WHERE CLPH = :P AND ZT IN "
+                                             "(1, 6) RETURNING CLCode, LCDQ, LCYB"));
+    claim.bind(QStringLiteral("P"), plate);
+    ResultSet claimed = claim.open();
+    if (claimed.isEmpty()) {
+        const std::optional<QString> vehicle = VehicleOf(row.c.db, plate);
+        if (!vehicle) return row.refuse(QStringLiteral("对不起，车辆“%1”不存在！").arg(plate));
+        if (auto refused = ClaimVehicle(row.c.db, *vehicle)) return row.refuse(*refused);
+        Statement readings(row.c.db,
+                           QStringLiteral("SELECT CLCode, LCDQ, LCYB FROM TCar WHERE CLCode = :C"));
+        readings.bind(QStringLiteral("C"), *vehicle);
+        claimed = readings.open();
+    }
+    v.insert(QStringLiteral("PCCL"), claimed.value(0, 0).toString());
+    v.insert(QStringLiteral("SCBeLC"), claimed.value(0, 1).toDouble());
+    v.insert(QStringLiteral("SCBeYL"), claimed.value(0, 2).toDouble());
+    v.insert(QStringLiteral("ISCLZT"), 1);
+    return std::nullopt;
+}
+
+/// Gives a vehicle back after its open order ended (deleted or moved to another vehicle):
+/// status 2 becomes 1 unless another order still holds it.
 void ReleaseVehicle(Database& db, const QString& vehicle) {
     Execute(db,
             QStringLiteral("UPDATE TCar SET ZT = 1 WHERE CLCode = :C AND ZT = 2 AND NOT EXISTS "
@@ -76,30 +101,25 @@ void ReleaseVehicle(Database& db, const QString& vehicle) {
             {vehicle, vehicle});
 }
 
-/// The vehicle's current readings follow a returned trip that is not older than them.
-void FollowReadings(Database& db, const QString& vehicle, double odometer, double fuel) {
-    Execute(db,
-            QStringLiteral("UPDATE TCar SET LCDQ = :L, LCYB = :Y WHERE CLCode = :C AND "
-                           "coalesce(LCDQ, 0) <= :L2"),
-            {odometer, fuel, vehicle, odometer});
-}
-
-/// Resolves the order's vehicle, driver, unit and department in place; a refusal when the
-/// vehicle or a unit/department name is unknown. The driver code stays empty for a name
-/// that is no driver's (the order keeps the name as typed).
-std::optional<ResultSet> ResolveOrder(RowWrite& row) {
+/// Resolves the order's driver, unit and department in place (the stored row's codes stand
+/// for unchanged names); a refusal when a unit or department is unknown. The driver code
+/// stays empty for a name that is no driver's (the order keeps the name as typed).
+std::optional<ResultSet> ResolvePeople(RowWrite& row) {
     QVariantHash& v = row.values;
-    const QString plate = v.value(QStringLiteral("PCCL")).toString();
-    const std::optional<QString> vehicle = VehicleOf(row.c.db, plate);
-    if (!vehicle) return row.refuse(QStringLiteral("对不起，车辆“%1”不存在！").arg(plate));
-    v.insert(QStringLiteral("PCCL"), *vehicle);
-    const QVariant driver = ScalarValue(
-        row.c.db, QStringLiteral("SELECT JSCode FROM TJSY WHERE JSMC = :N ORDER BY JSCode"),
-        {v.value(QStringLiteral("PCSJMC"))});
-    v.insert(QStringLiteral("SJID"), driver.isNull() ? QStringLiteral("") : driver.toString());
+    const bool stored = !row.stored.isEmpty();
+    const QVariant driverName = v.value(QStringLiteral("PCSJMC"));
+    if (stored && driverName.toString() == row.storedValue("PCSJMC").toString()) {
+        v.insert(QStringLiteral("SJID"), row.storedValue("SJID").toString());
+    } else {
+        const QVariant driver = ScalarValue(
+            row.c.db, QStringLiteral("SELECT JSCode FROM TJSY WHERE JSMC = :N ORDER BY JSCode"),
+            {driverName});
+        v.insert(QStringLiteral("SJID"), driver.isNull() ? QStringLiteral("") : driver.toString());
+    }
     const std::pair<const char*, const char*> places[] = {{"YCDW", "DW"}, {"YCBM", "BM"}};
     for (const auto& [column, category] : places) {
         const QString name = v.value(QLatin1String(column)).toString();
+        if (stored && name == row.storedValue(column).toString()) continue;
         const std::optional<QString> code = DictionaryCode(row.c.db, QLatin1String(category), name);
         if (!code)
             return row.refuse(QStringLiteral("对不起，%1“%2”不存在！")
@@ -109,6 +129,15 @@ std::optional<ResultSet> ResolveOrder(RowWrite& row) {
                                        name));
         v.insert(QLatin1String(column), *code);
     }
+    return std::nullopt;
+}
+
+/// The vehicle the dialog names, into PCCL; a refusal when there is none.
+std::optional<ResultSet> ResolveVehicle(RowWrite& row) {
+    const QString plate = row.values.value(QStringLiteral("PCCL")).toString();
+    const std::optional<QString> vehicle = VehicleOf(row.c.db, plate);
+    if (!vehicle) return row.refuse(QStringLiteral("对不起，车辆“%1”不存在！").arg(plate));
+    row.values.insert(QStringLiteral("PCCL"), *vehicle);
     return std::nullopt;
 }
 
@@ -137,29 +166,17 @@ const RowSpec kDeparture{
                  {"YCBedt", u"用车时间无效!"}},
     .deletes = false,
     .validate = [](RowWrite& row) -> std::optional<ResultSet> {
-        if (auto refused = ResolveOrder(row)) return refused;
-        const QString vehicle = row.values.value(QStringLiteral("PCCL")).toString();
-        if (row.mode == 2) {
-            if (row.storedValue("ISCLZT").toInt() != 1)
-                return row.refuse(QStringLiteral("该派车单已收车，请在出车记录中修改！"));
-            if (row.storedValue("PCCL").toString() == vehicle) return std::nullopt;
-        }
+        if (auto refused = ResolvePeople(row)) return refused;
         // Last: a refusal after the claim would keep the vehicle out.
+        if (row.mode == 1) return ClaimForNewOrder(row);
+        if (row.storedValue("ISCLZT").toInt() != 1)
+            return row.refuse(QStringLiteral("该派车单已收车，请在出车记录中修改！"));
+        if (auto refused = ResolveVehicle(row)) return refused;
+        const QString vehicle = row.values.value(QStringLiteral("PCCL")).toString();
+        if (row.storedValue("PCCL").toString() == vehicle) return std::nullopt;
         if (auto refused = ClaimVehicle(row.c.db, vehicle)) return row.refuse(*refused);
         return std::nullopt;
     },
-    .beforeWrite =
-        [](RowWrite& row) {
-            if (row.mode != 1) return;
-            Statement readings(row.c.db, QStringLiteral("SELECT coalesce(LCDQ, 0) AS L, "
-                                                        "coalesce(LCYB, 0) AS Y FROM TCar "
-                                                        "WHERE CLCode = :C"));
-            readings.bind(QStringLiteral("C"), row.values.value(QStringLiteral("PCCL")));
-            const ResultSet r = readings.open();
-            row.values.insert(QStringLiteral("SCBeLC"), r.value(0, 0).toDouble());
-            row.values.insert(QStringLiteral("SCBeYL"), r.value(0, 1).toDouble());
-            row.values.insert(QStringLiteral("ISCLZT"), 1);
-        },
     .afterWrite =
         [](RowWrite& row) {
             const QString before = row.storedValue("PCCL").toString();
@@ -205,30 +222,49 @@ const RowSpec kReturnSpec{
     .validate = [](RowWrite& row) -> std::optional<ResultSet> {
         if (Value(row, "SCEnLC") < Value(row, "SCBeLC"))
             return row.refuse(QStringLiteral("收车里程数无效(应大于出车里程数)!"));
-        if (auto refused = ResolveOrder(row)) return refused;
+        if (auto refused = ResolvePeople(row)) return refused;
         const int requested = RequestedMode(row);
         if (requested == kTripChanged && row.storedValue("ISCLZT").toInt() == 1)
             return row.refuse(QStringLiteral("该派车单尚未收车，请先收车！"));
-        if (requested != kReturn) return std::nullopt;
-        if (row.storedValue("PCCL").toString() != row.values.value(QStringLiteral("PCCL")))
-            return row.refuse(QStringLiteral("收车不能更换车辆！"));
-        // Last: closing the order is the check that two returns cannot both pass.
+        if (requested != kReturn) return ResolveVehicle(row);
+        // Last: closing the order is the check that two returns cannot both pass. The
+        // common case, the order's own plate as stored, is one statement.
         Statement close(row.c.db,
                         QStringLiteral("UPDATE TCLPC SET ISCLZT = 0 WHERE CCCode = :C AND "
-                                       "ISCLZT = 1"));
+                                       "ISCLZT = 1 AND PCCL IN (SELECT CLCode FROM TCar WHERE "
+                                       "CLPH = :P)"));
         close.bind(QStringLiteral("C"), row.code);
-        if (close.exec() != 1) return row.refuse(QStringLiteral("该派车单已收车，不能重复收车！"));
+        close.bind(QStringLiteral("P"), row.values.value(QStringLiteral("PCCL")));
+        if (close.exec() != 1) {
+            if (auto refused = ResolveVehicle(row)) return refused;
+            if (row.storedValue("PCCL").toString() != row.values.value(QStringLiteral("PCCL")))
+                return row.refuse(QStringLiteral("收车不能更换车辆！"));
+            if (!Exists(row.c.db,
+                        QStringLiteral("SELECT 1 FROM TCLPC WHERE CCCode = :C AND ISCLZT = 1"),
+                        {row.code}) ||
+                ScalarValue(row.c.db,
+                            QStringLiteral("UPDATE TCLPC SET ISCLZT = 0 WHERE CCCode = :C AND "
+                                           "ISCLZT = 1 RETURNING CCCode"),
+                            {row.code})
+                    .isNull())
+                return row.refuse(QStringLiteral("该派车单已收车，不能重复收车！"));
+        }
+        row.values.insert(QStringLiteral("PCCL"), row.storedValue("PCCL"));
         return std::nullopt;
     },
     .afterWrite =
         [](RowWrite& row) {
-            const QString vehicle = row.values.value(QStringLiteral("PCCL")).toString();
-            if (RequestedMode(row) == kReturn) {
-                ReleaseVehicle(row.c.db, vehicle);
-                Execute(row.c.db, QStringLiteral("UPDATE TCar SET LCYB = :Y WHERE CLCode = :C"),
-                        {Value(row, "SCEnYL"), vehicle});
-            }
-            FollowReadings(row.c.db, vehicle, Value(row, "SCEnLC"), Value(row, "SCEnYL"));
+            // The vehicle's readings follow a trip that is not older than them; a return also
+            // gives the vehicle back (the order was its only open one) with its fuel gauge.
+            const int back = RequestedMode(row) == kReturn ? 1 : 0;
+            const double odometer = Value(row, "SCEnLC");
+            Execute(row.c.db,
+                    QStringLiteral("UPDATE TCar SET ZT = CASE WHEN ZT = 2 AND :B = 1 THEN 1 ELSE "
+                                   "ZT END, LCYB = CASE WHEN :B2 = 1 OR coalesce(LCDQ, 0) <= :L "
+                                   "THEN :Y ELSE LCYB END, LCDQ = CASE WHEN coalesce(LCDQ, 0) <= "
+                                   ":L2 THEN :L3 ELSE LCDQ END WHERE CLCode = :C"),
+                    {back, back, odometer, Value(row, "SCEnYL"), odometer, odometer,
+                     row.values.value(QStringLiteral("PCCL"))});
         },
     .modeOf = [](int requested) { return requested == kReturn ? 2 : requested; },
 };
