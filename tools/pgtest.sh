@@ -26,7 +26,11 @@ fleet_start_test_postgres() {
     cat "$FLEET_PG_DIR/log" >&2
     return 1
   fi
-  export FLEET_TEST_PG="host=$FLEET_PG_DIR port=5432 user=postgres"
+  # The suites connect as the server should: a role that may create its databases but is
+  # no superuser and has no rights on the server's files or programs.
+  "${run[@]}" "$bin/psql" -h "$FLEET_PG_DIR" -p 5432 -U postgres -d postgres -qAt \
+    -c "CREATE ROLE fleet LOGIN CREATEDB NOSUPERUSER NOCREATEROLE" >/dev/null
+  export FLEET_TEST_PG="host=$FLEET_PG_DIR port=5432 user=fleet"
   echo "Test PostgreSQL running on the socket in $FLEET_PG_DIR" >&2
 }
 

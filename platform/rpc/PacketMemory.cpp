@@ -18,4 +18,10 @@ void KeepPacketMemory() {
 #endif
 }
 
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace fleet::rpc

@@ -7,5 +7,8 @@ namespace fleet::rpc {
 /// freed block of this size back to the system, so every list request paid page faults
 /// over its whole packet again. Call once at program start, before threads exist.
 void KeepPacketMemory();
+/// Gives the free memory of every allocator arena back to the system (glibc's malloc_trim),
+/// which the thresholds above keep otherwise: for when the load has gone.
+void ReturnFreeMemory();
 
 } // namespace fleet::rpc

@@ -1,5 +1,7 @@
 #include "RpcServer.h"
 
+#include "PacketMemory.h"
+
 #include <QLoggingCategory>
 #include <QScopedValueRollback>
 #include <QTcpSocket>
@@ -398,8 +400,14 @@ struct RpcServer::Worker {
 };
 
 RpcServer::RpcServer(SessionFactory factory, QObject* parent)
-    : QTcpServer(parent), factory_(std::move(factory)), admission_(std::make_shared<Admission>()) {
+    : QTcpServer(parent), factory_(std::move(factory)), admission_(std::make_shared<Admission>()),
+      returnMemory_(new QTimer(this)) {
     connect(this, &QTcpServer::acceptError, this, &RpcServer::pauseAfterAcceptError);
+    // The allocator keeps what closed connections freed (KeepPacketMemory); two seconds
+    // without a connection closing, it goes back to the system.
+    returnMemory_->setSingleShot(true);
+    returnMemory_->setInterval(2000);
+    connect(returnMemory_, &QTimer::timeout, this, [] { ReturnFreeMemory(); });
 }
 
 void RpcServer::setAdmission(std::shared_ptr<Admission> admission) {
@@ -621,6 +629,7 @@ void RpcServer::trimIdleThreads() {
         QMetaObject::invokeMethod(this, &RpcServer::trimIdleThreads, Qt::QueuedConnection);
         return;
     }
+    returnMemory_->start();
     std::vector<std::unique_ptr<Worker>> surplus;
     {
         QMutexLocker lock(&mutex_);

@@ -231,6 +231,7 @@ private:
     std::size_t frameLimit_ = kDefaultFrameLimit;
     std::chrono::milliseconds idleTimeout_{0};
     int threadCacheSize_ = 0; // guarded by mutex_
+    QTimer* returnMemory_;    // child: memory goes back once connections stop closing
     mutable QMutex mutex_;    // guards workers_ and what they hold, read from any thread
     std::vector<std::unique_ptr<Worker>> workers_;
 };

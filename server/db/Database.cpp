@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ClientStatements.h"
 #include "TableFunctions.h"
 
 #include <QDir>
@@ -196,14 +197,28 @@ Database::BudgetScope::BudgetScope(Database& db) : db_(db) {
         db_.stopped_ = Stop::None;
         db_.lastProbe_ = std::chrono::steady_clock::now();
         db_.deadline_ = db_.lastProbe_ + db_.budget_;
+        // SQLite asks from its progress handler; libpq blocks until the answer comes.
+        if (db_.engine_ == Engine::PostgreSQL && db_.clientGone_ && db_.db_.isOpen()) {
+            const QVariant handle = db_.db_.driver()->handle();
+            // The driver names libpq's struct by its tag (pg_conn*).
+            if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                     qstrcmp(handle.typeName(), "pg_conn*") == 0))
+                db_.cancelWhenGone_ = std::make_unique<CancelWhenGone>(
+                    *static_cast<void* const*>(handle.data()), db_.clientGone_);
+        }
     }
 }
 
 Database::BudgetScope::~BudgetScope() {
-    --db_.budgetDepth_;
+    if (--db_.budgetDepth_ == 0 && db_.cancelWhenGone_) {
+        if (db_.cancelWhenGone_->fired()) db_.stopped_ = Stop::ClientGone;
+        db_.cancelWhenGone_.reset();
+    }
 }
 
 void Database::throwIfStopped() const {
+    if (cancelWhenGone_ && cancelWhenGone_->fired())
+        throw LimitError(QStringLiteral("the statement was stopped: its client has gone"));
     switch (stopped_) {
     case Stop::Budget:
         throw LimitError(BudgetMessage(budget_));
@@ -395,11 +410,21 @@ void Database::restrictSql() {
 }
 
 Database::FreeStatement::FreeStatement(Database& db, bool free) : db_(db), saved_(db.free_) {
+    if (free && !saved_) {
+        // Waiting counts against the same budget as running would.
+        const auto now = std::chrono::steady_clock::now();
+        TakeClientStatementTurn(db_.budget_.count() > 0
+                                    ? now + db_.budget_
+                                    : std::chrono::steady_clock::time_point::max(),
+                                db_.clientGone_);
+        turn_ = true;
+    }
     db_.free_ = free;
 }
 
 Database::FreeStatement::~FreeStatement() {
     db_.free_ = saved_;
+    if (turn_) GiveBackClientStatementTurn();
 }
 
 void Database::execRaw(const QString& sql) {

@@ -21,6 +21,8 @@ struct sqlite3_stmt;
 
 namespace fleet::db {
 
+class CancelWhenGone;
+
 enum class Engine { SQLite, PostgreSQL };
 
 struct ConnectionSettings {
@@ -117,6 +119,7 @@ public:
     private:
         Database& db_;
         bool saved_;
+        bool turn_ = false; // holds one of the process's turns of client statements
     };
     bool inFreeStatement() const { return free_; }
 
@@ -168,6 +171,7 @@ private:
     int budgetDepth_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
     std::chrono::steady_clock::time_point lastProbe_{};
+    std::unique_ptr<CancelWhenGone> cancelWhenGone_; // PostgreSQL, while a budget scope runs
     enum class Stop { None, Budget, ClientGone } stopped_ = Stop::None;
     QString userId_;
     int transactionDepth_ = 0;

@@ -787,7 +787,10 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
                 sql += PgLiteral(value(part.params[i])) + part.pieces.value(qsizetype(i) + 1);
             QSqlQuery q(db_.sql());
             q.setForwardOnly(true);
-            if (!q.exec(sql)) ThrowSqlError(q.lastError());
+            if (!q.exec(sql)) {
+                db_.throwIfStopped();
+                ThrowSqlError(q.lastError());
+            }
             if (affected) *affected = q.numRowsAffected();
             if (!haveResult && q.isSelect()) {
                 haveResult = true;
@@ -806,6 +809,11 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
                         sink->row(row);
                     else
                         result.rows.push_back(std::move(row));
+                }
+                // Rows come one by one: a statement stopped midway ends them early.
+                if (q.lastError().isValid()) {
+                    db_.throwIfStopped();
+                    ThrowSqlError(q.lastError());
                 }
             }
         }

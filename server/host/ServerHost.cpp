@@ -1,6 +1,7 @@
 #include "ServerHost.h"
 
 #include "DBLink.h"
+#include "SignInThrottle.h"
 #include "TConn.h"
 #include "UnVQServer.h"
 
@@ -100,7 +101,15 @@ void ServerHost::startListeners() {
     admission_->setLimits(limits);
     ops::SessionLimits session;
     session.statementBudget = std::chrono::seconds(l.QuerySeconds);
+    session.heavyReads = l.HeavyReads;
     ops::TDBServer::setSessionLimits(session);
+    ops::SignInPolicy throttle;
+    throttle.firstDelay = std::chrono::milliseconds(l.SignInDelayMs);
+    throttle.maxDelay = std::chrono::seconds(l.SignInMaxDelaySeconds);
+    throttle.lockAfterName = l.SignInNameFailures;
+    throttle.lockAfterAddress = l.SignInAddressFailures;
+    throttle.lockTime = std::chrono::minutes(l.SignInLockMinutes);
+    ops::SignInThrottle::setPolicy(throttle);
     qCInfo(lcHost).noquote()
         << QStringLiteral("connections: %1 at most, %2 per address, %3 not signed in (%4 per "
                           "address); open files allow about %5 signed-in connections")

@@ -145,6 +145,12 @@ ListenerStore LoadListenerStore(const std::string& path) {
     count("SignInSeconds", l.SignInSeconds, 0);
     count("FrameSeconds", l.FrameSeconds, 0);
     count("QuerySeconds", l.QuerySeconds, 0);
+    count("HeavyReads", l.HeavyReads, 1);
+    count("SignInDelayMs", l.SignInDelayMs, 0);
+    count("SignInMaxDelaySeconds", l.SignInMaxDelaySeconds, 0);
+    count("SignInNameFailures", l.SignInNameFailures, 1);
+    count("SignInAddressFailures", l.SignInAddressFailures, 1);
+    count("SignInLockMinutes", l.SignInLockMinutes, 0);
     return store;
 }
 
@@ -168,7 +174,12 @@ void SaveListenerStore(const std::string& path, const ListenerStore& store) {
           std::pair{"MaxUnsignedConnections", l.MaxUnsignedConnections},
           std::pair{"MaxUnsignedPerAddress", l.MaxUnsignedPerAddress},
           std::pair{"SignInSeconds", l.SignInSeconds}, std::pair{"FrameSeconds", l.FrameSeconds},
-          std::pair{"QuerySeconds", l.QuerySeconds}})
+          std::pair{"QuerySeconds", l.QuerySeconds}, std::pair{"HeavyReads", l.HeavyReads},
+          std::pair{"SignInDelayMs", l.SignInDelayMs},
+          std::pair{"SignInMaxDelaySeconds", l.SignInMaxDelaySeconds},
+          std::pair{"SignInNameFailures", l.SignInNameFailures},
+          std::pair{"SignInAddressFailures", l.SignInAddressFailures},
+          std::pair{"SignInLockMinutes", l.SignInLockMinutes}})
         ini.setValue(kSettingsSection, key, std::to_string(value));
     ini.save(path);
 }

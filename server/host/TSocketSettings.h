@@ -13,7 +13,11 @@
 // Keys of our own in "Settings", the limits of the whole server (ServerLimits):
 // MaxConnections, MaxConnectionsPerAddress, MaxUnsignedConnections,
 // MaxUnsignedPerAddress, SignInSeconds (silence allowed before sign-in), FrameSeconds (from
-// a request's first byte to its last) and QuerySeconds (the time budget of one statement).
+// a request's first byte to its last), QuerySeconds (the time budget of one statement),
+// HeavyReads (client reads that run at once), and the sign-in throttle: SignInDelayMs (the
+// wait after a first failure, doubling up to SignInMaxDelaySeconds), SignInNameFailures and
+// SignInAddressFailures (failures that lock a login name or an address) and
+// SignInLockMinutes.
 
 #include <QString>
 
@@ -41,7 +45,9 @@ struct TSocketSettings {
     int Port = kDefaultPort;
     int ThreadCacheSize = 10;
     QString InterceptGUID;
-    int Timeout = 0;        // minutes of silence before a connection is closed; 0 = never
+    // Minutes of silence before a connection is closed; 0 = never. Half a working day: a
+    // client whose connection was closed while idle connects and signs in again by itself.
+    int Timeout = 240;
     int TimeoutSeconds = 0; // test override in seconds; 0 = use Timeout
 
     /// The inactivity limit the connections get; zero = never.
@@ -59,6 +65,12 @@ struct ServerLimits {
     int SignInSeconds = 300; // 0 = the port's Timeout
     int FrameSeconds = 60;   // 0 = none
     int QuerySeconds = 30;   // 0 = none
+    int HeavyReads = 8;      // client statements running at once; the others wait their turn
+    int SignInDelayMs = 250; // 0 = no wait
+    int SignInMaxDelaySeconds = 8;
+    int SignInNameFailures = 10;
+    int SignInAddressFailures = 30;
+    int SignInLockMinutes = 5; // 0 = no lock
     bool operator==(const ServerLimits&) const = default;
 };
 

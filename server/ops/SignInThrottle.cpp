@@ -104,7 +104,7 @@ std::chrono::milliseconds SignInThrottle::failed(const QString& name, const QStr
         if (now - c.last > s.policy.forgetAfter) c.failures = 0;
         c.last = now;
         ++c.failures;
-        if (c.failures >= lockAfter && now >= c.lockedUntil) {
+        if (s.policy.lockTime.count() > 0 && c.failures >= lockAfter && now >= c.lockedUntil) {
             c.lockedUntil = now + s.policy.lockTime;
             qCWarning(lcSignIn).noquote()
                 << "sign-in locked for" << s.policy.lockTime.count() << "s:" << what << key

@@ -1,5 +1,7 @@
 #include "UnDBServer.h"
 
+#include "ClientStatements.h"
+
 #include "DataPacketBuilder.h"
 #include "Dialect.h"
 #include "OperationTable.h"
@@ -48,6 +50,7 @@ SessionLimits gLimits;
 void TDBServer::setSessionLimits(const SessionLimits& limits) {
     std::lock_guard lock(gLimitsMutex);
     gLimits = limits;
+    db::SetClientStatementTurns(limits.heavyReads);
 }
 
 SessionLimits TDBServer::sessionLimits() {

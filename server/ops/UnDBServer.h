@@ -21,6 +21,7 @@ namespace fleet::ops {
 struct SessionLimits {
     std::chrono::milliseconds statementBudget{std::chrono::seconds(30)};
     std::size_t answerLimit = rpc::kDefaultFrameLimit;
+    int heavyReads = 8; // client statements (ResultData, 5, 6, 110, 200, 201) running at once
 };
 
 /// Throws when a client's read-only statement names what holds credentials (PostgreSQL;

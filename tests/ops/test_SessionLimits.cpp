@@ -3,7 +3,14 @@
 
 #include "SessionFixture.h"
 
+#include "ClientStatements.h"
 #include "QkFuction.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -13,6 +20,15 @@ using fleet::ops::test::SessionTest;
 using ::testing::HasSubstr;
 
 namespace {
+
+/// Waits (up to a generous deadline) for what another thread does.
+template <class Condition> bool Eventually(Condition condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 20000)
+        QThread::msleep(5);
+    return condition();
+}
 
 const std::string kEndless =
     "with recursive r(i) as (select 1 union all select i+1 from r) select count(*) from r";
@@ -75,6 +91,49 @@ TEST_P(SessionLimitsTest, AnswerPastTheFrameLimitIsStoppedWithAClearError) {
         session().database().setStatementLimits(std::chrono::seconds(30), 1 << 20);
         EXPECT_THAT(resultData("select zeroblob(900000000)"), HasSubstr("passes the limit"));
     }
+}
+
+TEST_P(SessionLimitsTest, ClientStatementsTakeTurnsAndOneWhoseClientLeftStopsWaitingOrRunning) {
+    SessionLimits limits = saved_;
+    limits.heavyReads = 1;
+    TDBServer::setSessionLimits(limits);
+    TDBServer other(testDatabase().settings());
+    other.signIn(QStringLiteral("1000"), 1);
+    // No budget: only its client leaving can stop the endless statement (on PostgreSQL
+    // by a cancel from outside, since the session's thread waits inside the engine).
+    other.database().setStatementLimits(std::chrono::milliseconds(0));
+    std::atomic<bool> otherGone{false}, mineGone{false};
+    other.watchClient([&] { return otherGone.load(); });
+    session().watchClient([&] { return mineGone.load(); });
+
+    std::string otherError;
+    std::thread endless([&] {
+        Variant op(0), text(kEndless);
+        std::optional<rpc::DataPacket> packet;
+        try {
+            other.OpenDataPacket(op, text, packet);
+            otherError = "answered";
+        } catch (const std::exception& e) {
+            otherError = e.what();
+        }
+    });
+    ASSERT_TRUE(Eventually([] { return db::ClientStatementsRunning() == 1; }));
+    std::string mine;
+    std::thread waiting([&] { mine = resultData("select 1 as One"); });
+    ASSERT_TRUE(Eventually([] { return db::ClientStatementsWaiting() == 1; }));
+    mineGone = true;
+    waiting.join();
+    EXPECT_THAT(mine, HasSubstr("its client has gone")) << "gave up waiting for its turn";
+    EXPECT_EQ(db::ClientStatementsRunning(), 1) << "the endless statement still runs";
+
+    otherGone = true;
+    endless.join();
+    EXPECT_THAT(otherError, HasSubstr("its client has gone"));
+    EXPECT_EQ(db::ClientStatementsRunning(), 0);
+    mineGone = false;
+    std::optional<rpc::DataPacket> packet;
+    EXPECT_EQ(resultData("select 1 as One", &packet), "") << "the turn came back";
+    EXPECT_EQ(other.database().isOpen(), true);
 }
 
 } // namespace
