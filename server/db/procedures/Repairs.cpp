@@ -44,6 +44,15 @@ void SetVehicleState(Database& db, const QString& vehicle, int state) {
     Execute(db, QStringLiteral("UPDATE TCar SET ZT = :S WHERE CLCode = :C"), {state, vehicle});
 }
 
+/// Puts the vehicle into the shop unless it is out on a dispatch order; false when it is.
+bool ClaimForRepair(Database& db, const QString& vehicle) {
+    Statement st(db, QStringLiteral("UPDATE TCar SET ZT = :S WHERE CLCode = :C AND ZT <> :Out"));
+    st.bind(QStringLiteral("S"), kVehicleInRepair);
+    st.bind(QStringLiteral("C"), vehicle);
+    st.bind(QStringLiteral("Out"), kVehicleOut);
+    return st.exec() == 1;
+}
+
 /// A vehicle with an open repair other than `except`.
 bool HasOpenRepair(Database& db, const QString& vehicle, const QString& except) {
     return Exists(db,
@@ -144,10 +153,15 @@ const RowSpec kRepair{
         if (row.mode == 2 && open && row.storedValue("CLID").toString() != *vehicle)
             return row.refuse(QStringLiteral("对不起，维修中的车辆不能更换！"));
         if (row.mode == 1) {
-            if (VehicleState(row.c.db, *vehicle).toInt() == kVehicleOut)
-                return row.refuse(QStringLiteral("对不起，车辆“%1”已出车，不能送修！").arg(plate));
             if (requested == 1 && HasOpenRepair(row.c.db, *vehicle, QStringLiteral("")))
                 return row.refuse(QStringLiteral("对不起，车辆“%1”正在维修中！").arg(plate));
+            // Last: sending claims the vehicle by one conditional update, so that a dispatch
+            // that took it meanwhile wins (a refusal after it is rolled back with the call).
+            const bool free = requested == 1
+                                  ? ClaimForRepair(row.c.db, *vehicle)
+                                  : VehicleState(row.c.db, *vehicle).toInt() != kVehicleOut;
+            if (!free)
+                return row.refuse(QStringLiteral("对不起，车辆“%1”已出车，不能送修！").arg(plate));
         }
         return std::nullopt;
     },
@@ -155,7 +169,6 @@ const RowSpec kRepair{
         [](RowWrite& row) {
             const int requested = RequestedMode(row);
             const QString vehicle = row.values.value(QStringLiteral("CLID")).toString();
-            if (requested == 1) SetVehicleState(row.c.db, vehicle, kVehicleInRepair);
             if ((requested == 3 || requested == 6) && row.storedValue("ZT").toInt() == kRepairOpen)
                 ReleaseVehicle(row.c.db, vehicle, row.code);
             if (WritesItems(requested))
