@@ -3,9 +3,12 @@
 //    the packet) against iterating the same rows with a bare QSqlQuery;
 //  - a record write through the session (the shape of operation 10: unpack,
 //    call form, procedure in its transaction, status row) against the bare insert
-//    in its own transaction.
+//    in its own transaction;
+//  - the fuel lists (refuellings with consumption, a card's usage record) on a year of
+//    refuellings of 60 vehicles, through ResultData beside a bare select of the same rows.
 // SQLite by default; PostgreSQL when FLEET_TEST_PG names a server
-// ("host=... port=... user=..."). An argument "resultdata" or "write" runs one part.
+// ("host=... port=... user=..."). An argument "resultdata", "write", "rowwrite" or "fuel"
+// runs one part.
 // The two sides run in alternating rounds, so that a change in the machine's load falls on
 // both alike; the figures are medians, wall time (the target) and this process's CPU time.
 
@@ -18,11 +21,14 @@
 #include "UnDBServer.h"
 #include "UnSetData.h"
 #include "WriteOperation.h"
+#include "procedures/FuelProcedures.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -267,6 +273,121 @@ void DeclaredWriteBench(db::Database& db, ops::TDBServer& session) {
                 ours.cpu / bare.cpu);
 }
 
+// The fuel lists on a year of refuellings of 60 vehicles (250 each, 15,000 rows, their
+// consumption chains computed, 50 cards with monthly recharges): the refuelling list with
+// its consumption columns and the mark, and one card's usage record, each through ResultData
+// (run, packet, encode, decode), beside a bare QSqlQuery of the same rows.
+void FuelBench(db::Database& db, ops::TDBServer& session) {
+    db::Migrate(db);
+    const int kVehicles = 60, kEach = 250, kCards = 50;
+    {
+        db::Transaction tx(db);
+        db.execRaw(QStringLiteral("INSERT INTO TCode (ZDCode, LB, ZDMC) VALUES ('BU', 'DW', "
+                                  "'车队'), ('BD', 'BM', '调度'), ('BF', 'RLLX', '92号汽油')"));
+        QSqlQuery car(db.sql()), card(db.sql()), jy(db.sql()), cz(db.sql());
+        car.prepare(QStringLiteral("INSERT INTO TCar (CLCode, CLPH, GSBM, GSBM1, ZT, YKID) "
+                                   "VALUES (?, ?, 'BU', 'BD', 1, ?)"));
+        card.prepare(QStringLiteral("INSERT INTO TYKZL (YKCode, YKKH, CSJE, YKYE, LJJE, ZT) "
+                                    "VALUES (?, ?, 2000, 0, 0, 1)"));
+        jy.prepare(QStringLiteral(
+            "INSERT INTO TJY (JYID, CLID, Bedt, Endt, JYDT, YLPZ, SL, DJ, JYJE, JBR, DWID, JYLC, "
+            "SCLC, YKID, Remark) VALUES (?, ?, ?, ?, ?, 'BF', ?, 7.6, ?, '张师傅', '', ?, 0, ?, "
+            "'')"));
+        cz.prepare(QStringLiteral("INSERT INTO TYKCZ (CZCode, YKID, ZDDT, CZJE) VALUES (?, ?, ?, "
+                                  "3000)"));
+        const QDate first(2026, 1, 1);
+        int id = 0;
+        for (int v = 0; v < kVehicles; ++v) {
+            const QString cardCode = v < kCards ? QStringLiteral("K%1").arg(v) : QString();
+            if (!cardCode.isEmpty()) {
+                card.addBindValue(cardCode);
+                card.addBindValue(QStringLiteral("9100%1").arg(v, 8, 10, QLatin1Char('0')));
+                if (!card.exec()) db::ThrowSqlError(card.lastError());
+                for (int m = 0; m < 12; ++m) {
+                    cz.addBindValue(QStringLiteral("Z%1-%2").arg(v).arg(m));
+                    cz.addBindValue(cardCode);
+                    cz.addBindValue(first.addMonths(m).toString(Qt::ISODate));
+                    if (!cz.exec()) db::ThrowSqlError(cz.lastError());
+                }
+            }
+            car.addBindValue(QStringLiteral("C%1").arg(v));
+            car.addBindValue(QStringLiteral("京B%1").arg(v, 5, 10, QLatin1Char('0')));
+            car.addBindValue(cardCode);
+            if (!car.exec()) db::ThrowSqlError(car.lastError());
+            double reading = 10000;
+            for (int i = 0; i < kEach; ++i) {
+                const QDate day = first.addDays(i * 365 / kEach);
+                const double litres = 30 + (i * 7 + v) % 13;
+                reading += 300 + (i * 11 + v) % 90;
+                jy.addBindValue(QString::number(++id));
+                jy.addBindValue(QStringLiteral("C%1").arg(v));
+                jy.addBindValue(QDate(day.year(), day.month(), 1).toString(Qt::ISODate));
+                jy.addBindValue(
+                    QDate(day.year(), day.month(), day.daysInMonth()).toString(Qt::ISODate));
+                jy.addBindValue(day.toString(Qt::ISODate));
+                jy.addBindValue(litres);
+                jy.addBindValue(litres * 7.6);
+                jy.addBindValue(reading);
+                jy.addBindValue(i % 5 == 0 ? QString() : cardCode);
+                if (!jy.exec()) db::ThrowSqlError(jy.lastError());
+            }
+            db::RecomputeConsumption(db, QStringLiteral("C%1").arg(v));
+        }
+        tx.commit();
+    }
+    const struct {
+        const char* what;
+        QString statement; // through ResultData
+        QString bare;      // the same rows, bare
+    } lists[] = {
+        {"refuelling list, the year (15000 rows)", QStringLiteral("prTJY_Sel '','1000','',''"),
+         QStringLiteral("SELECT j.*, a.CLPH FROM TJY j JOIN TCar a ON a.CLCode = j.CLID")},
+        {"refuelling list, one month",
+         QStringLiteral("prTJY_Sel '','1000','2026-03-01','2026-03-31'"),
+         QStringLiteral("SELECT j.*, a.CLPH FROM TJY j JOIN TCar a ON a.CLCode = j.CLID WHERE "
+                        "j.JYDT >= '2026-03-01' AND j.JYDT <= '2026-03-31'")},
+        {"card usage record, one card's year", QStringLiteral("prQYKCZ_Sel '910000000007','',''"),
+         QStringLiteral("SELECT ZDDT, CZCode, CZJE FROM TYKCZ WHERE YKID = 'K7' UNION ALL SELECT "
+                        "JYDT, JYID, JYJE FROM TJY WHERE YKID = 'K7'")},
+    };
+    for (const auto& l : lists) {
+        std::size_t rows = 0, bareRows = 0;
+        const auto [bare, ours] = Alternate(
+            9,
+            [&] {
+                QSqlQuery q(db.sql());
+                q.setForwardOnly(true);
+                if (!q.exec(l.bare)) db::ThrowSqlError(q.lastError());
+                std::size_t touched = 0;
+                bareRows = 0;
+                const int columns = q.record().count();
+                while (q.next()) {
+                    ++bareRows;
+                    for (int c = 0; c < columns; ++c)
+                        touched += q.value(c).isValid();
+                }
+                if (touched == 0) std::abort();
+            },
+            [&] {
+                Variant op(0), strSql(l.statement.toStdString());
+                std::optional<rpc::DataPacket> packet;
+                session.OpenDataPacket(op, strSql, packet);
+                if (!packet) std::abort();
+                QByteArray encoded = rpc::EncodeDataPacket(*packet);
+                rpc::DataPacket decoded;
+                auto data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
+                if (!rpc::DecodeDataPacket({data, std::size_t(encoded.size())}, decoded))
+                    std::abort();
+                rows = decoded.rows.size();
+            });
+        std::printf("%s, load average %.2f:\n"
+                    "  bare QSqlQuery (%5zu rows)      wall %7.2f ms  cpu %7.2f ms\n"
+                    "  ResultData     (%5zu rows)      wall %7.2f ms  cpu %7.2f ms\n",
+                    l.what, LoadAverage(), bareRows, bare.wall * 1e3, bare.cpu * 1e3, rows,
+                    ours.wall * 1e3, ours.cpu * 1e3);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +406,7 @@ int main(int argc, char** argv) {
         if (only.isEmpty() || only == QLatin1String("resultdata")) ResultDataBench(*db, session);
         if (only.isEmpty() || only == QLatin1String("write")) WriteBench(*db, session);
         if (only.isEmpty() || only == QLatin1String("rowwrite")) DeclaredWriteBench(*db, session);
+        if (only.isEmpty() || only == QLatin1String("fuel")) FuelBench(*db, session);
     }
     if (!createdPg.isEmpty()) {
         db::ConnectionSettings admin = settings;
