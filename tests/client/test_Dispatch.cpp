@@ -238,6 +238,79 @@ TEST_F(DispatchTest, PreviewShowsTheOrderFormAndTheSettingIsKept) {
     EXPECT_EQ(centre.cxGrid2->dataset().locate(u"编号", d.OrderCode()), -1);
 }
 
+TEST_F(DispatchTest, StatusBoardEntryPointsAndTripsEnteredAfterwards) {
+    const QString car = AddVehicle(QStringLiteral("京D40001"));
+    // The board's dispatch of a vehicle: its plate filled in.
+    {
+        ModalScript script({[&](QWidget* w) {
+            auto* d = qobject_cast<TFrCLPCCC_ADD*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->EPCCL->text(), QStringLiteral("京D40001"));
+            d->EPCSJ->setText(QStringLiteral("周师傅"));
+            d->Eispreview->setChecked(false);
+            d->SbSave->click();
+        }});
+        EXPECT_EQ(OpenDispatchForVehicle(nullptr, car), mrOk) << messages.last().toStdString();
+    }
+    // The board's return of that vehicle: its open order.
+    {
+        ModalScript script({[&](QWidget* w) {
+            auto* d = qobject_cast<TFrCLPCSC_ADD*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->EPCSJ->text(), QStringLiteral("周师傅"));
+            d->ESCEnLC->setValue(d->ESCBeLC->value()); // it did not move: accepted
+            d->ESCTI->setTime(QTime(23, 59));
+            d->Eispreview->setChecked(false);
+            d->SbSave->click();
+        }});
+        EXPECT_EQ(OpenReturnForVehicle(nullptr, car), mrOk) << messages.last().toStdString();
+    }
+    EXPECT_EQ(OpenReturnForVehicle(nullptr, car), mrNo);
+    EXPECT_EQ(messages.last(), QStringLiteral("无用车派车单据!"));
+
+    // A whole trip entered afterwards, then corrected, through the trip records.
+    TFrCLSC trips;
+    {
+        ModalScript script({[&](QWidget* w) {
+            auto* d = qobject_cast<TFrCLSC_ADD*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_FALSE(d->EPCCL->isReadOnly());
+            d->EPCCL->setText(QStringLiteral("京D40001"));
+            d->EPCCL->EnterKey();
+            EXPECT_FALSE(d->EPCCL->HelpKeyword().isEmpty());
+            d->EPCSJ->setText(QStringLiteral("吴师傅"));
+            d->EYCBedt->setDate(QDate(2024, 2, 3));
+            d->EYCBeTi->setTime(QTime(8, 0));
+            d->ESCDT->setDate(QDate(2024, 2, 3));
+            d->ESCTI->setTime(QTime(18, 0));
+            d->ESCBeLC->setValue(500);
+            d->ESCEnLC->setValue(620);
+            d->Eispreview->setChecked(false);
+            d->SbSave->click();
+        }});
+        trips.SbAdd->click();
+    }
+    const QString trip = CurrentText(trips, u"编号");
+    ASSERT_FALSE(trip.isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(CurrentText(trips, u"驾驶员"), QStringLiteral("吴师傅"));
+    EXPECT_EQ(CurrentText(trips, u"行驶里程"), QStringLiteral("120"));
+    EXPECT_TRUE(DispatchablePlates().contains(QStringLiteral("京D40001"))); // not out
+    {
+        ModalScript script({[&](QWidget* w) {
+            auto* d = qobject_cast<TFrCLSC_ADD*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->EditMode, 2);
+            EXPECT_EQ(d->OrderCode(), trip);
+            EXPECT_EQ(d->ESCEnLC->value(), 620);
+            d->ESCEnLC->setValue(650);
+            d->SbSave->click();
+        }});
+        trips.SbEdit->click();
+    }
+    EXPECT_EQ(CurrentText(trips, u"编号"), trip);
+    EXPECT_EQ(CurrentText(trips, u"行驶里程"), QStringLiteral("150"));
+}
+
 TEST_F(DispatchTest, RequestSignedAlongItsFlowIsDispatched) {
     AddVehicle(QStringLiteral("京C30001"));
     // A flow of two steps through the wizard: any one signer, then every signer.

@@ -197,7 +197,7 @@ bool TFrCLPCCC_ADD::LoadOrder(const QString& code) {
         ShowInfo(this, QStringLiteral("无用车派车单据!"));
         return false;
     }
-    FillFromRow(data, 0);
+    TEditDialog::FillFromRow(data, 0); // by column, whatever a subclass reads from a list row
     EID->setText(code.trimmed());
     ShowDateTime(data.dateTimeValue(0, u"YCBedt"), EYCBedt, EYCBeTi);
     ShowDateTime(data.dateTimeValue(0, u"YCEndt"), EYCEndt, EYCEnTI);
