@@ -265,6 +265,12 @@ TFrCLPCSC_ADD::TFrCLPCSC_ADD(QWidget* parent) : TFrCLPCSC_ADD(Kind::Return, pare
 
 TFrCLPCSC_ADD::TFrCLPCSC_ADD(Kind kind, QWidget* parent) : TFrCLPCCC_ADD(kind, parent) {
     BuildReport();
+    // A trip entered afterwards starts from the vehicle's current odometer.
+    connect(EPCCL, &TLookupEdit::Picked, this, [this](TFrQuery& picker, int row) {
+        const ClientDataset& data = picker.ADOQuery1();
+        if (data.fieldIndex(u"LCDQ") >= 0 && ESCBeLC->value() == 0)
+            ESCBeLC->setValue(data.doubleValue(row, u"LCDQ"));
+    });
 }
 
 void TFrCLPCSC_ADD::BuildReport() {
