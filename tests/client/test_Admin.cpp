@@ -15,6 +15,7 @@
 #include "admin/FrRole.h"
 #include "admin/FrUserAuth.h"
 #include "admin/FrmSysSet.h"
+#include "common/PickerCatalogue.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -416,6 +417,53 @@ TEST_F(AdminScreens, DataClearingByDateKeepsLaterRecordsAndNeedsItsCode) {
     EXPECT_NE(dialog.result(), int(mrOk));
     signInAs("admin", 1);
     EXPECT_EQ(notes(), QStringLiteral("N3"));
+}
+
+// With the department rights on, a user whose scope is one unit and department finds no
+// vehicle, driver or staff member of another unit in any list or picker the client offers.
+TEST_F(AdminScreens, AScopedUserSeesNothingOfAnotherUnit) {
+    for (const auto& [code, u] : {std::pair{"A1", unit}, std::pair{"B1", otherUnit}}) {
+        const QString mark = u == unit ? QStringLiteral("一") : QStringLiteral("二");
+        RunSql(QStringLiteral("insert into TCar (CLCode, CLPH, GSBM, GSBM1, ZT) values "
+                              "('%1', '%2A%1', '%3', '%4', 1)")
+                   .arg(QLatin1String(code), mark, u, department));
+        RunSql(QStringLiteral("insert into TJSY (JSCode, JSMC, BMID, BMID1, ZT) values "
+                              "('%1', '%2司机', '%3', '%4', 1)")
+                   .arg(QLatin1String(code), mark, u, department));
+        RunSql(QStringLiteral("insert into TJSYZL (JSID) values ('%1')").arg(QLatin1String(code)));
+        RunSql(QStringLiteral("insert into TZY (ZYCode, ZYName, BMID, BMID1, ZT) values "
+                              "('%1', '%2职员', '%3', '%4', 1)")
+                   .arg(QLatin1String(code), mark, u, department));
+    }
+    RunSql(QStringLiteral("prTZY_User '1','A1'"));
+    QStringList scope{QStringLiteral("prTURSel_Add :op,:ZYID,:BMID,:BMID1"), QStringLiteral("1"),
+                      QStringLiteral("A1"), unit, department};
+    ExecListStatement(scope);
+    ASSERT_EQ(ResultRocerd.Status, 1) << ResultRocerd.Msg.toStdString();
+    RunSql(QStringLiteral("update TSysSet set SysUseQX = 1, SysSJQX = 1, SysZYQX = 1"));
+    signInAs("一职员", 3);
+
+    /// The rows' texts; none may carry the other unit's mark, and some must be there.
+    auto check = [](const ClientDataset& rows, const std::string& what) {
+        EXPECT_GT(rows.rowCount(), 0) << what;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            for (int c = 0; c < rows.columnCount(); ++c)
+                EXPECT_FALSE(rows.text(r, c).contains(QStringLiteral("二")))
+                    << what << ": " << rows.text(r, c).toStdString();
+    };
+    for (Picker picker : {Picker::Driver, Picker::Vehicle, Picker::FuelVehicle, Picker::Staff,
+                          Picker::DispatchDriver, Picker::DispatchVehicle, Picker::TripVehicle,
+                          Picker::RepairVehicle, Picker::RepairDriver}) {
+        TFrQuery query;
+        ConfigurePicker(query, picker);
+        query.SbQueryClick();
+        check(query.ADOQuery1(), "picker " + std::to_string(int(picker)));
+    }
+    for (const char* list : {"prTCar_Sel '','A1'", "prTSJ_Sel '','A1'", "prTZY_Sel '','A1'"}) {
+        ClientDataset rows;
+        DM->QueryData(QString::fromLatin1(list), rows);
+        check(rows, list);
+    }
 }
 
 } // namespace
