@@ -414,6 +414,32 @@ TEST_P(Fuel, TheCardListsAndTheUsageRecord) {
     EXPECT_EQ(part.value(1, u"车牌号").toString(), S(u"京A10001"));
 }
 
+TEST_P(Fuel, ListsShowOnlyTheVehiclesAndCardsTheUserMaySee) {
+    sql(QStringLiteral("insert into TCode (ZDCode, LB, ZDMC) values ('U2', 'DW', '二车队')"));
+    sql(QStringLiteral("insert into TCar (CLCode, CLPH, GSBM, GSBM1, ZT) values "
+                       "('C3', '京B20003', 'U2', 'D1', 1)"));
+    const QString mine = addCard("K001", 500), theirs = addCard("K003", 500);
+    addCard("K009", 100); // no vehicle uses it
+    sql(QStringLiteral("update TCar set YKID = '%1' where CLCode = 'C1'").arg(mine));
+    sql(QStringLiteral("update TCar set YKID = '%1' where CLCode = 'C3'").arg(theirs));
+    refuelled("京A10001", "2026-02-03", 10, 75, 10000, "K001");
+    refuelled("京B20003", "2026-02-03", 10, 75, 10000, "K003");
+    recharge("K003", 100);
+    sql(QStringLiteral("insert into TZY (ZYCode, ZYName, BMID, BMID1) values ('Z1', '刘', 'U1', "
+                       "'D1')"));
+    sql(QStringLiteral("insert into TLogin (ZYID, BZ) values ('Z1', '3')"));
+    sql(QStringLiteral("insert into TURSel (ZYID, BMID, BMID1) values ('Z1', 'U1', 'D1')"));
+    session().signIn(QStringLiteral("Z1"), 3);
+    EXPECT_EQ(column(QStringLiteral("prTJY_Sel '','Z1','',''"), u"车牌号"),
+              QStringList({S(u"京A10001")}));
+    EXPECT_EQ(column(QStringLiteral("prTYKZL_Sel '','',''"), u"卡号"),
+              QStringList({"K001", "K009"}));
+    EXPECT_TRUE(select(QStringLiteral("prTYKCZ_Sel '','',''")).isEmpty());
+    EXPECT_TRUE(select(QStringLiteral("prQYKCZ_Sel 'K003','',''")).isEmpty());
+    session().signIn(QStringLiteral("1000"), 1);
+    EXPECT_EQ(select(QStringLiteral("prTJY_Sel '','1000','',''")).rowCount(), 2);
+}
+
 FLEET_DB_TEST_ENGINES(Fuel);
 
 } // namespace
