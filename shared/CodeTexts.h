@@ -31,6 +31,10 @@ inline constexpr CodeText kAttachmentKinds[] = {{1, "车辆附件"}, {2, "保险
 inline constexpr CodeText kRepairStates[] = {{1, "维修中"}, {2, "已取车"}};
 /// A fuel card's state (`TYKZL.ZT`).
 inline constexpr CodeText kCardStates[] = {{1, "正常"}, {2, "停用"}};
+/// How a vehicle or driver fee is paid (`JFFS`): periodic fees carry their next date.
+inline constexpr CodeText kFeeModes[] = {{0, "一次性支付"}, {1, "周期支付"}};
+/// A vehicle licence's kind (`TCLZZ.JFFS`): periodic licences carry their next inspection.
+inline constexpr CodeText kLicenceKinds[] = {{0, "一次性证照"}, {1, "周期性证照"}};
 
 /// The text of a code in a list; "" for a code the list lacks.
 constexpr const char* CodeTextOf(std::span<const CodeText> list, int code) {

@@ -1,6 +1,7 @@
 #include "OperationTable.h"
 
 #include "AuthorityOperations.h"
+#include "CostOperations.h"
 #include "DispatchOperations.h"
 #include "FuelOperations.h"
 #include "MasterDataOperations.h"
@@ -33,6 +34,7 @@ void InstallHandlers() {
     RegisterDispatchOperations();
     RegisterFuelOperations();
     RegisterRepairOperations();
+    RegisterCostOperations();
     // Last: wraps the administration handlers registered above in the authority check.
     GuardAdministrationOperations(Handlers());
 }

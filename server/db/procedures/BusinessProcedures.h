@@ -12,6 +12,7 @@ void RegisterRequestProcedures();   // vehicle-use requests, approval flows, sig
 void RegisterRepairProcedures();    // repairs with items, maintenance, second-level maintenance
 void RegisterInsuranceProcedures(); // insurance policies with their items
 void RegisterFuelProcedures();      // refuellings, fuel cards, recharges
+void RegisterCostProcedures();      // accidents, licences, violations, fees, supplies
 void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
 
 inline void RegisterBusinessProcedures() {
@@ -23,6 +24,7 @@ inline void RegisterBusinessProcedures() {
     RegisterRepairProcedures();
     RegisterInsuranceProcedures();
     RegisterFuelProcedures();
+    RegisterCostProcedures();
     RegisterDeleteByIdProcedure();
 }
 
