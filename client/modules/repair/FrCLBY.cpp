@@ -15,11 +15,6 @@
 
 namespace fleet::client {
 
-namespace {
-// The record holds 500 bytes of GBK text: 250 Chinese characters always fit.
-constexpr int kItemsLength = 250;
-} // namespace
-
 TFrCLBYAdd::TFrCLBYAdd(QWidget* parent) : TEditDialog(parent) {
     setObjectName(QStringLiteral("FrCLBYAdd"));
     setWindowTitle(QStringLiteral("车辆保养"));
@@ -45,14 +40,14 @@ TFrCLBYAdd::TFrCLBYAdd(QWidget* parent) : TEditDialog(parent) {
     EBYXM = Field<QPlainTextEdit>("EBYXM", {u"保养项目:", u"BYXM", u"保养项目", {}, {4, 0, 2}});
     EBYXM->setFixedHeight(90);
     EBYXM->setTabChangesFocus(true);
-    LimitMemo(EBYXM, kItemsLength);
+    LimitMemo(EBYXM, kShortMemoLength);
     EBYXM1 = new QToolButton(FieldParent());
     EBYXM1->setObjectName(QStringLiteral("EBYXM1"));
     EBYXM1->setText(QStringLiteral("…"));
     EBYXM1->setToolTip(QStringLiteral("选择保养项目"));
     FieldGrid()->addWidget(EBYXM1, 4, 5, Qt::AlignTop);
     connect(EBYXM1, &QToolButton::clicked, this,
-            [this] { AppendDictionaryText(EBYXM, QStringLiteral("保养项目"), kItemsLength); });
+            [this] { AppendDictionaryText(EBYXM, QStringLiteral("保养项目"), kShortMemoLength); });
     ERemark = Field<QLineEdit>("ERemark", {u"备    注:", u"Remark", u"备注", {}, {5, 0, 2}});
     SetNameControl(ECPH);
     FormCreate();

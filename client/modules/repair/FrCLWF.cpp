@@ -14,11 +14,6 @@
 
 namespace fleet::client {
 
-namespace {
-// The record holds 500 bytes of GBK text: 250 Chinese characters always fit.
-constexpr int kDescriptionLength = 250;
-} // namespace
-
 TFrCLWFAdd::TFrCLWFAdd(QWidget* parent) : TEditDialog(parent) {
     setObjectName(QStringLiteral("FrCLWFAdd"));
     setWindowTitle(QStringLiteral("二维管理"));
@@ -48,7 +43,7 @@ TFrCLWFAdd::TFrCLWFAdd(QWidget* parent) : TEditDialog(parent) {
     EMS = Field<QPlainTextEdit>("EMS", {u"维护描述:", u"WFMS", u"维护描述", {}, {5, 0, 2}});
     EMS->setFixedHeight(90);
     EMS->setTabChangesFocus(true);
-    LimitMemo(EMS, kDescriptionLength);
+    LimitMemo(EMS, kShortMemoLength);
     ERemark = Field<QLineEdit>("ERemark", {u"备    注:", u"Remark", u"备注", {}, {6, 0, 2}});
     SetNameControl(ECPH);
     FormCreate();

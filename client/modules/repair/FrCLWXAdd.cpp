@@ -16,10 +16,6 @@
 
 namespace fleet::client {
 
-namespace {
-constexpr int kFaultLength = 3000;
-} // namespace
-
 void ConnectRepairLookups(TLookupEdit* vehicle, TLookupEdit* driver, QLineEdit* mobile,
                           QLineEdit* odometer) {
     QObject::connect(vehicle, &TLookupEdit::Picked, vehicle,
@@ -63,14 +59,14 @@ TFrCLWXAdd::TFrCLWXAdd(QWidget* parent) : TEditDialog(parent) {
     EGZMS = Field<QPlainTextEdit>("EGZMS", {u"故障描述:", u"GZMS", u"故障描述", {}, {5, 0, 2}});
     EGZMS->setFixedHeight(90);
     EGZMS->setTabChangesFocus(true);
-    LimitMemo(EGZMS, kFaultLength);
+    LimitMemo(EGZMS, kFaultTextLength);
     ESet = new QToolButton(FieldParent());
     ESet->setObjectName(QStringLiteral("ESet"));
     ESet->setText(QStringLiteral("…"));
     ESet->setToolTip(QStringLiteral("选择故障描述"));
     FieldGrid()->addWidget(ESet, 5, 5, Qt::AlignTop);
     connect(ESet, &QToolButton::clicked, this,
-            [this] { AppendDictionaryText(EGZMS, QStringLiteral("故障描述"), kFaultLength); });
+            [this] { AppendDictionaryText(EGZMS, QStringLiteral("故障描述"), kFaultTextLength); });
     ConnectRepairLookups(ECPH, ESXR, ESXDH, ESXLC);
     SetNameControl(ECPH);
     FormCreate();

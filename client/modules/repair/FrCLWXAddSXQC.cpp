@@ -28,8 +28,6 @@ namespace fleet::client {
 
 namespace {
 
-constexpr int kFaultLength = 3000;
-
 /// The known items under the captions the item list shows.
 class ItemCaptions : public QIdentityProxyModel {
 public:
@@ -114,14 +112,14 @@ TFrCLWXAddSXQC::TFrCLWXAddSXQC(QWidget* parent) : TEditDialog(parent) {
     EGZMS = Field<QPlainTextEdit>("EGZMS", {u"故障描述:", u"GZMS", u"故障描述", {}, {5, 0, 2}});
     EGZMS->setFixedHeight(52);
     EGZMS->setTabChangesFocus(true);
-    LimitMemo(EGZMS, kFaultLength);
+    LimitMemo(EGZMS, kFaultTextLength);
     ESet = new QToolButton(FieldParent());
     ESet->setObjectName(QStringLiteral("ESet"));
     ESet->setText(QStringLiteral("…"));
     ESet->setToolTip(QStringLiteral("选择故障描述"));
     FieldGrid()->addWidget(ESet, 5, 5, Qt::AlignTop);
     connect(ESet, &QToolButton::clicked, this,
-            [this] { AppendDictionaryText(EGZMS, QStringLiteral("故障描述"), kFaultLength); });
+            [this] { AppendDictionaryText(EGZMS, QStringLiteral("故障描述"), kFaultTextLength); });
 
     SG1 = new TQkStringGrid(FieldParent());
     SG1->setObjectName(QStringLiteral("SG1"));
@@ -204,6 +202,7 @@ void TFrCLWXAddSXQC::IniFrm() {
     ESXDT->setDate(BusinessDate);
     EYJQCDT->setDate(BusinessDate);
     EQCDT->setDate(BusinessDate);
+    EQTFY->setText(Money(0));
     SG1->setRowCount(3);
     SG1->ClearRows();
     Recompute();

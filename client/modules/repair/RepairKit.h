@@ -15,6 +15,10 @@ namespace fleet::client {
 
 class ClientDataset;
 
+/// Characters of the memos that always fit their record fields in GBK (two bytes each).
+inline constexpr int kFaultTextLength = 2500; // fault description, 5000 bytes
+inline constexpr int kShortMemoLength = 250;  // maintenance items and description, 500 bytes
+
 /// A cell or box text read as a number: 0 when it is none.
 double GridNumber(const QString& text);
 /// An amount as the grids and boxes show it ("71.00").
