@@ -184,6 +184,16 @@ TEST_F(DispatchTest, DispatchAndReturnOfAVehicle) {
     }
     EXPECT_TRUE(DispatchablePlates().contains(QStringLiteral("京A10001")));
     {
+        // Back: the centre neither changes nor returns it again.
+        TFrCLPC centre;
+        ASSERT_TRUE(centre.RefreshList(order));
+        ASSERT_EQ(centre.CurrentOrder(), order);
+        centre.SbReturn->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("该派车单已收车，不能重复收车！"));
+        centre.SbEdit->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("该派车单已收车，请在出车记录中修改！"));
+    }
+    {
         TFrCLPCSC_ADD d;
         messages.shown.clear();
         EXPECT_FALSE(d.LoadOpenOrderOf(car));

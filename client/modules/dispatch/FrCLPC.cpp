@@ -320,6 +320,11 @@ QString TFrCLPC::CurrentOrder() const {
     return row < 0 ? QString() : cxGrid2->dataset().text(row, u"编号").trimmed();
 }
 
+bool TFrCLPC::CurrentReturned() const {
+    const int row = cxGrid2->currentSourceRow();
+    return row >= 0 && cxGrid2->dataset().text(row, u"状态").trimmed() == QStringLiteral("已收车");
+}
+
 QString TFrCLPC::CurrentLowerOrder() const {
     const int row = cxGrid1->currentSourceRow();
     return row < 0 ? QString() : cxGrid1->dataset().text(row, u"编号").trimmed();
@@ -341,6 +346,11 @@ void TFrCLPC::SbEditClick() {
         ShowInfo(this, QStringLiteral("无数据可修改!"));
         return;
     }
+    // A returned order is corrected in the trip records; the server says so too.
+    if (CurrentReturned()) {
+        ShowInfo(this, QStringLiteral("该派车单已收车，请在出车记录中修改！"));
+        return;
+    }
     TFrCLPCCC_ADD dialog(this);
     dialog.EditMode = 2;
     if (!dialog.LoadOrder(code)) return;
@@ -352,6 +362,10 @@ void TFrCLPC::SbReturnClick() {
     const QString code = CurrentOrder();
     if (code.isEmpty()) {
         ShowInfo(this, QStringLiteral("无用车派车单据!"));
+        return;
+    }
+    if (CurrentReturned()) {
+        ShowInfo(this, QStringLiteral("该派车单已收车，不能重复收车！"));
         return;
     }
     TFrCLPCSC_ADD dialog(this);

@@ -66,6 +66,8 @@ public:
     int LowerKind() const;
     /// The order code of the upper list's current row; "" without one.
     QString CurrentOrder() const;
+    /// The upper list's current order has come back ("状态" 已收车).
+    bool CurrentReturned() const;
     /// The order code of the lower list's current row; "" without one.
     QString CurrentLowerOrder() const;
 

@@ -188,11 +188,16 @@ QString TFrCLPCCC_ADD::OrderCode() const {
 
 bool TFrCLPCCC_ADD::LoadOrder(const QString& code) {
     ClientDataset data;
-    const bool read = Guarded(this, [&] {
+    try {
         if (!DM) throw std::runtime_error("no data module");
         DM->QueryData(QStringLiteral("prTCLPCid_Sel ") + QuotedArg(code.trimmed()), data);
-    });
-    if (!read) return false;
+    } catch (const std::exception& e) {
+        // The return's reading failure has its own number.
+        ShowInfo(this,
+                 ErrorText(e) +
+                     (kind_ == Kind::Dispatch ? QString() : QStringLiteral("信息刷新失败04！")));
+        return false;
+    }
     if (!data.isActive() || data.isEmpty()) {
         ShowInfo(this, QStringLiteral("无用车派车单据!"));
         return false;
