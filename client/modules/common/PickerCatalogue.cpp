@@ -76,7 +76,7 @@ const PickerEntry kPickers[] = {
     {Picker::FuelCardInUse, u"TYKZL", u"油卡",
      u"Select YKKH 卡号,YKYE 油卡余额,DWMC 单位,YKCode from dbo.TYKZL a  left outer join dbo.TDW b "
      u"on a.DW=b.DWCode where a.ZT=1",
-     u" and (YKKH like '%####%' or DWMC like '%####%' )", u"120#100#200#0#", u"YKCode"},
+     u" and (YKKH like '%####%' or DWMC like '%####%' )", u"150#100#200#0#", u"YKCode"},
     {Picker::FuelStation, u"TDW", u"往来单位",
      u"Select DWMC 单位名称,ZJM 助记码,DWCode from dbo.TDW where ZT=1 and (DWLB=2 OR DWLB=0)  ",
      kPartnerNameOrMnemonic, kNameMnemonicCode},
@@ -90,7 +90,7 @@ const PickerEntry kPickers[] = {
      u"dbo.TYKZL e on a.YKID=e.YKCode and e.ZT=1 left outer join dbo.TDW f on e.DW=f.DWCode "
      u"inner join dbo.FunIsdwNew('{user}') z on (a.GSBM=z.DWID and a.GSBM1=z.BMID or z.DWID is "
      u"null)  Where a.ZT not in (5) ",
-     u" and (CLPH like '%####%' or e.YKKH like '%####%' )", u"100#100#100#120#90#80#0#0#0#0#",
+     u" and (CLPH like '%####%' or e.YKKH like '%####%' )", u"100#100#100#150#90#80#0#0#0#0#",
      u"CLCode"},
     {Picker::Staff, u"TZY", u"职员",
      u"select ZYName 姓名,b.ZDMC 单位名称,b1.ZDMC 部门名称,LXSJ 手机 from dbo.TZY a left outer join "
