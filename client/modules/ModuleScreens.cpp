@@ -58,11 +58,6 @@ const struct {
     {u"TFrCLYK", ListScreenFactory<TFrCLYK>},
     {u"TFrCLYKJL", ListScreenFactory<TFrCLYKJL>},
     {u"TFrQYKCZ", ListScreenFactory<TFrQYKCZ>},
-    // 车辆加油, 油卡管理
-    {u"TFrCLJY", ListScreenFactory<TFrCLJY>},
-    {u"TFrCLYK", ListScreenFactory<TFrCLYK>},
-    {u"TFrCLYKJL", ListScreenFactory<TFrCLYKJL>},
-    {u"TFrQYKCZ", ListScreenFactory<TFrQYKCZ>},
     // 调度中心
     {u"TFrCLPC", TFrCLPC::Factory},
     {u"TFrCLSC", ListScreenFactory<TFrCLSC>},
