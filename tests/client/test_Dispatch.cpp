@@ -239,6 +239,21 @@ TEST_F(DispatchTest, PreviewShowsTheOrderFormAndTheSettingIsKept) {
           QStringLiteral("赵师傅"), QStringLiteral("市政府"), QStringLiteral("制单人:admin")})
         EXPECT_TRUE(jobs[0].job.html.contains(s)) << s.toStdString();
 
+    // Without the preview, the message; the departure sheet printed when the system
+    // parameter asks for it.
+    AddVehicle(QStringLiteral("京B20002"));
+    SysParams.SysCGPrint = true;
+    {
+        TFrCLPCCC_ADD second;
+        second.EditMode = 1;
+        messages.shown.clear();
+        ASSERT_EQ(Dispatch(second, QStringLiteral("京B20002"), QStringLiteral("钱师傅")), mrOk);
+        EXPECT_EQ(messages.texts().size(), 1);
+        ASSERT_EQ(jobs.size(), 2u);
+        EXPECT_FALSE(jobs[1].preview);
+        EXPECT_TRUE(jobs[1].job.html.contains(QStringLiteral("京B20002")));
+    }
+
     // The dispatch centre's 删除 puts the vehicle back.
     TFrCLPC centre;
     ASSERT_TRUE(centre.RefreshList(d.OrderCode()));

@@ -6,6 +6,7 @@
 #include "FrQuery.h"
 #include "LookupEdit.h"
 #include "OperationCatalogue.h"
+#include "Session.h"
 #include "UnDM.h"
 #include "ValueCombo.h"
 #include "common/ModuleCommon.h"
@@ -253,10 +254,14 @@ void TFrCLPCCC_ADD::FillRecord(Record& record) {
 }
 
 void TFrCLPCCC_ADD::ReportSaved(const QString& msg) {
-    if (Eispreview->isChecked())
+    if (Eispreview->isChecked()) {
         PrintDispatchOrder(true, OrderCode(), this);
-    else
-        ShowInfo(this, msg);
+        return;
+    }
+    ShowInfo(this, msg);
+    // The system parameter "print the departure sheet when a vehicle departs".
+    if (kind_ == Kind::Dispatch && EditMode == 1 && SysParams.SysCGPrint)
+        PrintDispatchOrder(false, OrderCode(), this);
 }
 
 // ---- the return dialog -----------------------------------------------------------------------

@@ -79,7 +79,8 @@ protected:
     TFrCLPCCC_ADD(Kind kind, QWidget* parent);
 
     Kind DialogKind() const { return kind_; }
-    /// With "打印预览" ticked the saved order's form is previewed in place of the message.
+    /// With "打印预览" ticked the saved order's form is previewed in place of the message;
+    /// otherwise a new departure prints its form when the system parameter `SysCGPrint` asks.
     void ReportSaved(const QString& msg) override;
     /// After an order was read: the times the base form does not show.
     virtual void ShowOrderTimes(const ClientDataset&) {}
