@@ -61,6 +61,10 @@ protected:
         head.push_back({"ItemCount", count});
         return write(18, TWXRec, head, std::move(items));
     }
+    /// A finished repair (5) of the vehicle with one item.
+    Answer repair_(const char* plate) {
+        return repair(5, {}, Items({{"机油", 1, 10, 5}}), 1, plate);
+    }
     int vehicleState(const char* code = "10001") {
         return select(QStringLiteral("SELECT ZT FROM TCar WHERE CLCode = '%1'")
                           .arg(QLatin1String(code)))
@@ -290,6 +294,45 @@ TEST_P(Repairs, ItemsWithAWarningAndMaintenanceSayWhatFallsDue) {
     EXPECT_DOUBLE_EQ(due.value(service, u"到期里程").toDouble(), 20000.0);
     EXPECT_DOUBLE_EQ(due.value(service, u"当前里程").toDouble(), 13000.0);
     EXPECT_EQ(select(QStringLiteral("prTCarDue_Sel '1000','10002'")).rowCount(), 0);
+}
+
+TEST_P(Repairs, ListsShowTheRecordsOfTheVehiclesTheUserMaySee) {
+    sql(QStringLiteral("INSERT INTO TCode (ZDCode, LB, ZDMC) VALUES ('U2', 'DW', '二分公司')"));
+    sql(QStringLiteral("UPDATE TCar SET GSBM = 'U2' WHERE CLCode = '10002'"));
+    sql(QStringLiteral("INSERT INTO TZY (ZYCode, ZYName, BMID) VALUES ('Z2', '二分用户', 'U2')"));
+    sql(QStringLiteral("INSERT INTO TLogin (ZYID, BZ) VALUES ('Z2', '3')"));
+    sql(QStringLiteral("INSERT INTO TURSel (ZYID, BMID, BMID1) VALUES ('Z2', 'U2', '')"));
+    // One record of each kind per vehicle; the second vehicle is of the user's unit.
+    for (const char* plate : {"京A10001", "京A10002"}) {
+        ASSERT_EQ(repair_(plate).OpZT, Variant(1));
+        saved(20, TBYRec, {{"Op", 1}, {"CLID", plate}, {"BYDT", "2026-03-02"}, {"BYLC", 100.0}});
+        saved(19, TWFRec,
+              {{"Op", 1}, {"CLid", plate}, {"WFDT", "2026-03-02"}, {"XCDt", "2026-09-02"}});
+        saved(15, TBXRec, {{"OPZT", 1}, {"CLID", plate}, {"BDBH", "P1"}, {"JBDT", "2026-03-02"}});
+    }
+    const QStringList mine = {S(u"京A10002")};
+    const char* lists[] = {
+        "prTWX_Sel '','%1','2026-03-01','2026-03-31'",
+        "prTBY_Sel '','%1','2026-03-01','2026-03-31'",
+        "prTWF_Sel '','%1','2026-03-01','2026-03-31'",
+        "prTBX_Sel '','%1','0','2026-03-01','2026-03-31'",
+    };
+    for (const char* list : lists) {
+        EXPECT_EQ(column(QString::fromLatin1(list).arg(QStringLiteral("1000")), u"车牌号").size(),
+                  2)
+            << list;
+        session().signIn(QStringLiteral("Z2"), 3);
+        EXPECT_EQ(column(QString::fromLatin1(list).arg(QStringLiteral("Z2")), u"车牌号"), mine)
+            << list;
+        session().signIn(QStringLiteral("1000"), 1);
+    }
+    // The order of another unit's vehicle is not read by its code either.
+    const QString other = select(QStringLiteral("SELECT WXCode FROM TWX WHERE CLID = '10001'"))
+                              .value(0, 0)
+                              .toString();
+    session().signIn(QStringLiteral("Z2"), 3);
+    EXPECT_EQ(select(QStringLiteral("prTWXid_Sel '%1'").arg(other)).rowCount(), 0);
+    EXPECT_EQ(select(QStringLiteral("prTWXD_Sel '%1'").arg(other)).rowCount(), 0);
 }
 
 class Insurance : public Repairs {
