@@ -212,6 +212,38 @@ ResultSet PrTFileSel(ProcedureContext& c) {
     return list.open(c.db, QStringLiteral("f.Dt, f.FJID"));
 }
 
+// prTCarStatus_Sel 'tab','1','plate','unit','driver','type','brand','colour','user' -> the
+// status board: CLPH, ZT and CLCode of the vehicles the user may see, of the tab's status
+// (0 every status, 1 to 6 one status). The filters are the names the board shows: the plate
+// anywhere in CLPH, the others whole. ZT is the icon: the type's icon in TDHImage (0 to 8)
+// times 6 plus the status less 1, so that each status tints its own copy of the icon.
+ResultSet PrTCarStatusSel(ProcedureContext& c) {
+    ListQuery list(QStringLiteral(
+        "SELECT a.CLPH, (CASE WHEN i.CodeValue BETWEEN 0 AND 8 THEN i.CodeValue ELSE 0 END) * 6 "
+        "+ (CASE WHEN a.ZT BETWEEN 1 AND 6 THEN a.ZT ELSE 6 END) - 1 AS ZT, a.CLCode "
+        "FROM TCar a LEFT JOIN TCarZL b ON b.CLID = a.CLCode "
+        "LEFT JOIN TDHImage i ON i.CodeID = b.CLLX LEFT JOIN TCode d ON d.ZDCode = a.GSBM "
+        "LEFT JOIN TJSY j ON j.JSCode = a.SJID LEFT JOIN TCode lx ON lx.ZDCode = b.CLLX "
+        "LEFT JOIN TCode pp ON pp.ZDCode = b.CLPP LEFT JOIN TCode ys ON ys.ZDCode = b.CLYS"));
+    const int tab = Arg(c, 0).toInt();
+    if (tab < 0 || tab > 6) list.where(QStringLiteral("1 = 0"));
+    if (tab >= 1 && tab <= 6)
+        list.where(QStringLiteral("a.ZT = :Z")).bind(QStringLiteral("Z"), tab);
+    list.keyword(Arg(c, 2), {"a.CLPH"});
+    const struct {
+        int index;
+        const char* column;
+    } names[] = {{3, "d.ZDMC"}, {4, "j.JSMC"}, {5, "lx.ZDMC"}, {6, "pp.ZDMC"}, {7, "ys.ZDMC"}};
+    for (const auto& name : names) {
+        const QString value = Arg(c, name.index);
+        if (value.isEmpty()) continue;
+        const QString bound = QStringLiteral("N%1").arg(name.index);
+        list.where(QStringLiteral("%1 = :%2").arg(QLatin1String(name.column), bound))
+            .bind(bound, value);
+    }
+    return list.rights(VehicleRights(c.db), CallingUser(c, 8)).open(c.db, QStringLiteral("a.CLPH"));
+}
+
 } // namespace
 
 void RegisterVehicleProcedures() {
@@ -220,6 +252,8 @@ void RegisterVehicleProcedures() {
     RegisterProcedure(QStringLiteral("prTCarID_Sel"), PrTCarIDSel, ProcedureAccess::ReadOnly);
     RegisterProcedure(QStringLiteral("prTFile_Add"), PrTFileAdd, ProcedureAccess::Write);
     RegisterProcedure(QStringLiteral("prTFile_Sel"), PrTFileSel, ProcedureAccess::ReadOnly);
+    RegisterProcedure(QStringLiteral("prTCarStatus_Sel"), PrTCarStatusSel,
+                      ProcedureAccess::ReadOnly);
 }
 
 } // namespace fleet::db
