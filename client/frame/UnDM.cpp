@@ -202,6 +202,9 @@ void TDM::RememberSignIn(const Variant& login, const Variant& clientInfo) {
 }
 
 void TDM::Call(bool repeatable, const std::function<void(fleet::rpc::RpcClient&)>& call) {
+    // A connection the server closed while it was idle: nothing has been sent, so a
+    // write may go on the new connection as well as a read.
+    if (!address_.isEmpty() && sconn_.closedByPeer()) Reconnect();
     try {
         call(sconn_);
         return;

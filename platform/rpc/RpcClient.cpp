@@ -37,6 +37,13 @@ bool RpcClient::isConnected() const {
     return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
+bool RpcClient::closedByPeer() {
+    if (!socket_) return false;
+    // Lets the socket see an end of stream that has arrived; no answer is due now.
+    if (socket_->state() == QAbstractSocket::ConnectedState) socket_->waitForReadyRead(0);
+    return socket_->state() != QAbstractSocket::ConnectedState;
+}
+
 void RpcClient::transportFailure(const QString& what) {
     close();
     throw RpcError(RpcError::Kind::Transport, QStringLiteral("%1: %2").arg(peer_, what));

@@ -50,6 +50,9 @@ public:
     void connectTo(const QString& host, quint16 port, int timeoutMs = 5000);
     void close();
     bool isConnected() const;
+    /// Between calls: whether the server has closed the connection meanwhile (an idle
+    /// time-out, a restart). Nothing was sent then, so any call may go again on a new one.
+    bool closedByPeer();
 
     /// Longest silence while a request goes out or its response comes in; -1 waits forever.
     void setCallTimeout(int timeoutMs) { callTimeoutMs_ = timeoutMs; }

@@ -151,7 +151,7 @@ TEST_F(DMTest, ServerGone) {
 // The server restarts on its port and home: the session signed in through the login window
 // is signed in again by itself; a read is sent again and succeeds, a write is not repeated
 // but says that the connection was restored, and the next write goes through.
-TEST_F(DMTest, ServerRestartReconnectsSignsInAgainAndRepeatsAReadOnce) {
+TEST_F(DMTest, ServerRestartReconnectsSignsInAgainAndSendsWhatWasNotSentYet) {
     {
         TFrmLogin login;
         login.show();
@@ -179,17 +179,16 @@ TEST_F(DMTest, ServerRestartReconnectsSignsInAgainAndRepeatsAReadOnce) {
     code.setText("ZDMC", "重连后的单位");
     Variant data;
     RecordToVariant(code, data);
+    // The client sees the closed connection before it sends: the write goes once, on the
+    // new connection (a connection that breaks while a write is out is not repeated).
     QString msg;
-    try {
-        SetDataMsg(10, data, msg);
-        ADD_FAILURE() << "a write over a lost connection was repeated";
-    } catch (const rpc::RpcError& e) {
-        EXPECT_FALSE(e.isTransport());
-        EXPECT_TRUE(ErrorText(e).contains(QStringLiteral("现已重新连接并登录")))
-            << ErrorText(e).toStdString();
-    }
+    EXPECT_NO_THROW(SetDataMsg(10, data, msg));
     EXPECT_EQ(reconnects, 2);
-    EXPECT_FALSE(AddCode("DW", QStringLiteral("重连后的单位")).isEmpty());
+    ClientDataset written;
+    ASSERT_NO_THROW(dm->QueryData(
+        QStringLiteral("select ZDCode from TCode where LB = 'DW' and ZDMC = '重连后的单位'"),
+        written));
+    EXPECT_EQ(written.rowCount(), 1);
 }
 
 TEST(SetEditButtons, FollowsTheFlagByNameWithoutCase) {

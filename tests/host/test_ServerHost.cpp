@@ -9,6 +9,7 @@
 #include "PasswordDigest.h"
 #include "ServerHost.h"
 #include "ServerTexts.h"
+#include "SignInThrottle.h"
 #include "TConn.h"
 
 #include <QSqlDatabase>
@@ -283,6 +284,31 @@ TEST_F(HostTest, QuerySecondsStopsAnEndlessSelectWithItsReason) {
         EXPECT_NE(std::string(e.what()).find("time budget of 1 s"), std::string::npos) << e.what();
     }
     EXPECT_EQ(BusinessDate(client).toText().size(), 10u);
+}
+
+TEST_F(HostTest, TheSignInThrottleFollowsItsSettings) {
+    const ops::SignInPolicy saved = ops::SignInThrottle::policy();
+    const int port = FreeStorePort();
+    ASSERT_EQ(start("[" + std::to_string(port) +
+                    "]\n[Settings]\nSignInDelayMs=0\nSignInNameFailures=2\nSignInLockMinutes=7\n"),
+              "");
+    rpc::RpcClient client;
+    connect(client, port);
+    EXPECT_EQ(SignIn(client, "admin", "wrong"), -1);
+    EXPECT_EQ(SignIn(client, "admin", "wrong"), -1);
+    Record login(TLoginRec);
+    login.setText("ZYName", "admin");
+    login.setText("Pass", PasswordDigest(""));
+    Record info(TClientInfoRec);
+    info.setText("ComputerName", "test");
+    Variant op(1), list, ms;
+    RecordToVariant(login, list);
+    RecordToVariant(info, ms);
+    client.setData(op, list, ms);
+    EXPECT_EQ(op, Variant(-1)) << "locked after the second failure, whatever password comes";
+    EXPECT_NE(ms.toText().find("7分钟"), std::string::npos) << ms.toText();
+    ops::SignInThrottle::reset();
+    ops::SignInThrottle::setPolicy(saved);
 }
 
 TEST_F(HostTest, RefusedSettingsOrABusyPortStopTheStart) {

@@ -24,7 +24,8 @@ struct Store : ::testing::Test {
     }
 };
 
-TSocketSettings Listener(int port, int cache = 10, const char* guid = "", int timeout = 0) {
+TSocketSettings Listener(int port, int cache = 10, const char* guid = "",
+                         int timeout = TSocketSettings().Timeout) {
     TSocketSettings s;
     s.Port = port;
     s.ThreadCacheSize = cache;
@@ -97,7 +98,8 @@ TEST_F(Store, InactivityLimitInMinutesOrTheTestOverrideInSeconds) {
     EXPECT_EQ(s.inactivityLimit(), std::chrono::minutes(30));
     s.TimeoutSeconds = 2;
     EXPECT_EQ(s.inactivityLimit(), std::chrono::seconds(2));
-    EXPECT_EQ(Listener(211).inactivityLimit().count(), 0);
+    EXPECT_EQ(Listener(211, 10, "", 0).inactivityLimit().count(), 0) << "0 = never";
+    EXPECT_EQ(load("").ports[0].inactivityLimit(), std::chrono::hours(4)) << "the default";
     EXPECT_EQ(load("[211]\nTimeoutSeconds=3\n[Settings]\n").ports[0].inactivityLimit(),
               std::chrono::seconds(3));
 }
@@ -122,7 +124,13 @@ TEST_F(Store, SavingReplacesEverySectionAndLoadsBack) {
 TEST_F(Store, ServerLimitsLoadWithDefaultsSaveBackAndRefuseValuesBelowTheirLeast) {
     EXPECT_EQ(load("").limits, ServerLimits()) << "defaults";
     ListenerStore store = load("[Settings]\nMaxConnections=7\nMaxUnsignedPerAddress=2\n"
-                               "SignInSeconds=0\nQuerySeconds=5\n");
+                               "SignInSeconds=0\nQuerySeconds=5\nHeavyReads=2\nSignInDelayMs=0\n"
+                               "SignInNameFailures=3\nSignInLockMinutes=0\n");
+    EXPECT_EQ(store.limits.HeavyReads, 2);
+    EXPECT_EQ(store.limits.SignInDelayMs, 0);
+    EXPECT_EQ(store.limits.SignInNameFailures, 3);
+    EXPECT_EQ(store.limits.SignInLockMinutes, 0);
+    EXPECT_EQ(store.limits.SignInAddressFailures, ServerLimits().SignInAddressFailures);
     EXPECT_EQ(store.limits.MaxConnections, 7);
     EXPECT_EQ(store.limits.MaxUnsignedPerAddress, 2);
     EXPECT_EQ(store.limits.SignInSeconds, 0);
@@ -130,8 +138,10 @@ TEST_F(Store, ServerLimitsLoadWithDefaultsSaveBackAndRefuseValuesBelowTheirLeast
     EXPECT_EQ(store.limits.FrameSeconds, ServerLimits().FrameSeconds);
     SaveListenerStore(path, store);
     EXPECT_EQ(LoadListenerStore(path).limits, store.limits);
-    for (const char* wrong : {"[Settings]\nMaxConnections=0\n", "[Settings]\nFrameSeconds=-1\n",
-                              "[Settings]\nMaxUnsignedPerAddress=x\n"})
+    for (const char* wrong :
+         {"[Settings]\nMaxConnections=0\n", "[Settings]\nFrameSeconds=-1\n",
+          "[Settings]\nMaxUnsignedPerAddress=x\n", "[Settings]\nHeavyReads=0\n",
+          "[Settings]\nSignInNameFailures=0\n", "[Settings]\nSignInLockMinutes=-1\n"})
         EXPECT_THROW(load(wrong), SettingsError) << wrong;
 }
 

@@ -34,6 +34,10 @@ public:
         });
     }
     quint16 port() const { return port_; }
+    /// For connections accepted afterwards.
+    void setIdleTimeout(std::chrono::milliseconds limit) {
+        onServerThread([&] { server_->setIdleTimeout(limit); });
+    }
     QThread* thread() { return &thread_; }
     /// Waits (up to a generous deadline) for the server to count `n` live connections.
     bool waitForConnections(int n) {

@@ -302,6 +302,30 @@ TEST(RpcLoopbackLarge, ALargeFrameArrivingInSmallPiecesIsReadWholeWithTheNextOne
     }
 }
 
+TEST(RpcLoopbackIdle, AConnectionTheServerClosedWhileIdleIsSeenBeforeTheNextCallGoesOut) {
+    Probe probe;
+    LoopbackServer server(probe);
+    LoopbackServer idleServer(probe);
+    idleServer.setIdleTimeout(std::chrono::milliseconds(300));
+    RpcClient kept, dropped;
+    kept.connectTo(QStringLiteral("127.0.0.1"), server.port());
+    dropped.connectTo(QStringLiteral("127.0.0.1"), idleServer.port());
+    for (RpcClient* client : {&kept, &dropped}) {
+        Variant op(100), list, ms;
+        client->setData(op, list, ms);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (!dropped.closedByPeer() && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(dropped.closedByPeer());
+    EXPECT_FALSE(dropped.isConnected());
+    EXPECT_FALSE(kept.closedByPeer()) << "a live idle connection is not taken for a closed one";
+    Variant op(100), list, ms;
+    kept.setData(op, list, ms);
+    EXPECT_EQ(list, Variant("2026-12-14"));
+}
+
 TEST_F(RpcLoopback, MalformedFrameClosesOnlyThatConnection) {
     const struct {
         const char* what;
