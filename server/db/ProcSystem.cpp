@@ -117,6 +117,12 @@ ResultSet PrTSysSet(ProcedureContext& context) {
                                     .arg(r.low)
                                     .arg(r.high));
     }
+    // The refuelling list's consumption mark, when the caller sends it (percent above the
+    // vehicle's own average).
+    const QVariant limit = context.arg(u"SysYHBL");
+    if (!limit.isNull() && (limit.toInt() < 1 || limit.toInt() > 1000))
+        return StatusAnswer(kRefused, QString(),
+                            QStringLiteral("耗油偏高比例超出范围（1-1000）！"));
     static const char* const kFlags[] = {"SysCGKey", "SysCGTX", "SysCGPrint",
                                          "SysUseQX", "SysSJQX", "SysZYQX"};
     Statement st(
@@ -140,6 +146,11 @@ ResultSet PrTSysSet(ProcedureContext& context) {
     for (const Range& r : kRanges)
         st.bind(L1(r.name), QVariant(context.arg(L1(r.name)).toInt()));
     st.exec();
+    if (!limit.isNull()) {
+        Statement set(context.db, QStringLiteral("UPDATE TSysSet SET SysYHBL = :V"));
+        set.bind(QStringLiteral("V"), limit.toInt());
+        set.exec();
+    }
     return StatusAnswer(kDone, QStringLiteral("1"), QStringLiteral("系统参数保存成功！"));
 }
 

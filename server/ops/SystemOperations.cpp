@@ -25,11 +25,22 @@ void ClearData(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS)
         OpZT, StrList, MS);
 }
 
+// The record has no field for the refuelling list's consumption mark: a client that sets it
+// sends the percentage as the text of MS; anything else leaves it as it is.
+void BindConsumptionLimit(db::Statement& query, const Record&, const Variant& MS) {
+    bool number = false;
+    const int limit = MS.kind() == Variant::Kind::Text
+                          ? QString::fromStdString(MS.text()).trimmed().toInt(&number)
+                          : 0;
+    query.bind(QStringLiteral("SysYHBL"), number ? QVariant(limit) : QVariant());
+}
+
 void SaveSystemParameters(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     static const WriteOperation write{
         op::SystemParameters,
         "prTSysSet :SysCGKey,:SysCGTX,:SysCGPrint,:SysTXDay,:SysBYDay,:SysRefresh,"
-        ":SysTXJZ,:SysUseQX,:SysSJQX,:SysZYQX"};
+        ":SysTXJZ,:SysUseQX,:SysSJQX,:SysZYQX,:SysYHBL",
+        BindConsumptionLimit};
     RunWriteOperation(session, write, OpZT, StrList, MS);
 }
 

@@ -440,6 +440,30 @@ TEST_P(Fuel, ListsShowOnlyTheVehiclesAndCardsTheUserMaySee) {
     EXPECT_EQ(select(QStringLiteral("prTJY_Sel '','1000','',''")).rowCount(), 2);
 }
 
+// The mark's limit is a system parameter: operation 104 carries it beside its record.
+TEST_P(Fuel, TheConsumptionLimitIsSavedWithTheSystemParameters) {
+    auto save = [&](Variant limit) {
+        return write(104, TSysSetRec,
+                     {{"SysCGKey", true},
+                      {"SysTXDay", 10},
+                      {"SysBYDay", 100},
+                      {"SysRefresh", 5},
+                      {"SysTXJZ", 5}},
+                     std::move(limit));
+    };
+    auto limit = [&] {
+        return select(QStringLiteral("select SysYHBL from TSysSet")).value(0, 0).toInt();
+    };
+    EXPECT_EQ(limit(), 30);
+    EXPECT_NE(save(Variant("50")).OpZT.toText(), "-1");
+    EXPECT_EQ(limit(), 50);
+    // A client that sends nothing beside the record leaves it.
+    EXPECT_NE(save(Variant(std::string())).OpZT.toText(), "-1");
+    EXPECT_EQ(limit(), 50);
+    EXPECT_TRUE(Refused(save(Variant("0")), S(u"耗油偏高比例")));
+    EXPECT_EQ(limit(), 50);
+}
+
 FLEET_DB_TEST_ENGINES(Fuel);
 
 } // namespace

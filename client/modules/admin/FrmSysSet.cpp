@@ -97,6 +97,9 @@ TFrmSysSet::TFrmSysSet(QWidget* parent) : QDialog(parent) {
                            QStringLiteral("车辆导航刷新频率："), QStringLiteral("秒"), 1, 3600, 5);
     ESysTXJZ = SpinPage(PageControl1, QStringLiteral("行驶证扣分提醒"), "ESysTXJZ",
                         QStringLiteral("行驶证扣分大于等于："), QStringLiteral("分"), 1, 3600, 5);
+    ESysYHBL = SpinPage(PageControl1, QStringLiteral("油耗设置"), "ESysYHBL",
+                        QStringLiteral("百公里耗油高出本车平均："),
+                        QStringLiteral("% 时，加油列表标记“偏高”"), 1, 1000, 30);
 
     auto* modules = new QWidget(PageControl1);
     auto* modulesLayout = new QVBoxLayout(modules);
@@ -148,6 +151,9 @@ void TFrmSysSet::LoadParameters() {
     ESysBYDay->setValue(int(row.intValue(0, u"SysBYDay")));
     ESysRefresh->setValue(int(row.intValue(0, u"SysRefresh")));
     ESysTXJZ->setValue(int(row.intValue(0, u"SysTXJZ")));
+    ClientDataset limit;
+    DM->QueryData(QStringLiteral("select SysYHBL from TSysSet"), limit);
+    if (limit.rowCount() > 0) ESysYHBL->setValue(int(limit.intValue(0, u"SysYHBL")));
 }
 
 void TFrmSysSet::OkClick() {
@@ -171,7 +177,8 @@ void TFrmSysSet::OkClick() {
     Guarded(this, [&] {
         fleet::Variant data;
         RecordToVariant(rec, data);
-        QString msg;
+        // The consumption mark travels beside the record.
+        QString msg = QString::number(ESysYHBL->value());
         const int status = SetDataMsg(op::SystemParameters, data, msg);
         ShowInfo(this, msg);
         if (status != -1) done(mrOk);

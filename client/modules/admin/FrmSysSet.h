@@ -32,6 +32,7 @@ public:
     QSpinBox* ESysBYDay = nullptr; // on the hidden page 保养设置
     QSpinBox* ESysRefresh = nullptr;
     QSpinBox* ESysTXJZ = nullptr;
+    QSpinBox* ESysYHBL = nullptr; // the refuelling list marks consumption this % above average
     QCheckBox* ERepair = nullptr;
     QPushButton* RzBitBtn2 = nullptr; // 确定
     QPushButton* RzBitBtn1 = nullptr; // 退出
