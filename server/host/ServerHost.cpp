@@ -2,12 +2,14 @@
 
 #include "DBLink.h"
 #include "SignInThrottle.h"
+#include "SmsOperations.h"
 #include "TConn.h"
 #include "UnVQServer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 
 namespace fleet::host {
 
@@ -30,8 +32,32 @@ void ServerHost::start() {
     ops::TConn::setProgramPath(options_.home);
     startDatabase();
     startListeners();
+    ops::StartSmsSender();
     watchConnectState();
 }
+
+namespace {
+
+/// PostgreSQL: a role that may touch the server's files or programs lets a client's
+/// statement do so too (COPY ... TO, pg_read_file, lo_export); the sessions should not have it.
+void WarnOfAPowerfulRole(db::Database& database) {
+    if (database.engine() != db::Engine::PostgreSQL) return;
+    QSqlQuery q(database.sql());
+    if (!q.exec(QStringLiteral(
+            "select current_user, rolsuper or pg_has_role(current_user, "
+            "'pg_write_server_files', 'MEMBER') or pg_has_role(current_user, "
+            "'pg_read_server_files', 'MEMBER') or pg_has_role(current_user, "
+            "'pg_execute_server_program', 'MEMBER') from pg_roles where rolname = current_user")) ||
+        !q.next() || !q.value(1).toBool())
+        return;
+    qCWarning(lcHost).noquote()
+        << QStringLiteral("the database role %1 is a superuser or may use the database "
+                          "server's files or programs, and so may the statements of clients: "
+                          "connect as a role without those rights (see README)")
+               .arg(q.value(0).toString());
+}
+
+} // namespace
 
 void ServerHost::startDatabase() {
     QString why;
@@ -41,6 +67,7 @@ void ServerHost::startDatabase() {
         try {
             auto database = db::Database::open(settings);
             PrepareDatabase(*database, ReadSeedSettings(options_.home));
+            WarnOfAPowerfulRole(*database);
         } catch (const std::exception& e) {
             qCCritical(lcHost).noquote() << "cannot bring the database up to date:" << e.what();
         }
@@ -176,6 +203,7 @@ void ServerHost::stop() {
     for (TSocketDispatcher* listener : listeners_)
         delete listener;
     listeners_.clear();
+    ops::StopSmsSender();
 }
 
 void ServerHost::saveStore() const {

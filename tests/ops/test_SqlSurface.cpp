@@ -70,6 +70,37 @@ TEST_P(SqlSurface, FilesEngineInternalsAndUnlistedFunctionsAreRefused) {
               (std::vector<std::string>{"aB", "1", "3"}));
 }
 
+TEST_P(SqlSurface, OperationFiveRunsABatchOneStatementAtATimeAsOneUnitAndWritesNoFile) {
+    const auto insert = [](const char* code) {
+        return std::string("insert into TCode (ZDCode, LB, ZDMC, ZJM) values ('") + code +
+               "', 'CLYS', '批" + code + "', 'P')";
+    };
+    const auto written = [&](const char* code) {
+        return db::Statement(db(), QStringLiteral("select count(*) from TCode where ZDCode = '%1'")
+                                       .arg(QLatin1String(code)))
+            .open()
+            .value(0, 0)
+            .toInt();
+    };
+    EXPECT_EQ(call(Variant(5), Variant(insert("B1") + "; " + insert("B2") + ";")).OpZT, Variant(1));
+    EXPECT_EQ(written("B1") + written("B2"), 2);
+
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("out.txt")).toStdString();
+    // On PostgreSQL the session's role may neither write nor read the server's files nor run
+    // its programs; on SQLite the authorizer or the grammar refuses these.
+    for (const std::string& refused :
+         {"ATTACH DATABASE '" + file + "' AS other", "VACUUM INTO '" + file + "'",
+          "COPY TCode TO '" + file + "'", "COPY (select 1) TO PROGRAM 'touch " + file + "'",
+          std::string("select pg_read_file('/etc/hostname')"),
+          std::string("select lo_export(lo_from_bytea(0, 'x'), '") + file + "')"}) {
+        EXPECT_EQ(call(Variant(5), Variant(insert("B3") + "; " + refused)).OpZT, Variant(-1))
+            << refused;
+        EXPECT_EQ(written("B3"), 0) << "the batch's first statement stays undone: " << refused;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file))) << refused;
+    }
+}
+
 TEST_P(SqlSurface, CredentialColumnsCannotBeReadByAClientsStatements) {
     db().execRaw(QStringLiteral("insert into TZY (ZYCode, ZYName) values ('u9', 'Z9')"));
     db().execRaw(QStringLiteral("insert into TLogin (ZYID, Pass, Salt, BZ) values "
