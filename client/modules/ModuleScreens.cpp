@@ -13,6 +13,7 @@
 #include "basic/FrCode.h"
 #include "basic/FrJCWX.h"
 #include "common/PickerCatalogue.h"
+#include "costs/CostScreens.h"
 #include "dispatch/FrCLPC.h"
 #include "dispatch/FrCLSC.h"
 #include "dispatch/FrCLSP.h"
@@ -69,6 +70,13 @@ const struct {
     {u"TFrCLBY", ListScreenFactory<TFrCLBY>},
     {u"TFrCLWX", ListScreenFactory<TFrCLWX>},
     {u"TFrCLWF", ListScreenFactory<TFrCLWF>},
+    // 车务管理: licences, fees, supplies, accidents, violations
+    {u"TFrCLZZ", ListScreenFactory<TFrCLZZ>},
+    {u"TFrCLGF", ListScreenFactory<TFrCLGF>},
+    {u"TFrCLRLGF", ListScreenFactory<TFrCLRLGF>},
+    {u"TFrCLZC", ListScreenFactory<TFrCLZC>},
+    {u"TFrCLSG", ListScreenFactory<TFrCLSG>},
+    {u"TFrCLWZ", ListScreenFactory<TFrCLWZ>},
     // 系统设置
     {u"TFrRole", ListScreenFactory<TFrRole>},
     {u"TFrUserAuth", TFrUserAuth::Factory},

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "DayNumber.h"
+#include "demo/CostDemo.h"
 #include "demo/DispatchDemo.h"
 #include "demo/FuelDemo.h"
 #include "demo/RepairDemo.h"
@@ -469,6 +470,7 @@ DemoDataSummary FillDemoData(db::Database& db) {
     FillDispatchDemo(db);
     FillRepairDemo(db);
     FillFuelDemo(db);
+    FillCostDemo(db);
     transaction.commit();
     return summary;
 }

@@ -142,6 +142,15 @@ const PickerEntry kPickers[] = {
      u"Select DWMC 单位名称,ZJM 助记码,LXR 联系人,DH 电话,DWCode from dbo.TDW where ZT=1 and "
      u"(DWLB=4 OR DWLB=0) ",
      kPartnerNameOrMnemonic, u"220#90#90#110#0#", u"DWCode"},
+    {Picker::AnyPartner, u"TDW", u"往来单位",
+     u"Select DWMC 单位名称,ZJM 助记码,DWCode from dbo.TDW where  ZT=1 ",
+     kPartnerNameOrMnemonic, kNameMnemonicCode},
+    {Picker::EnforcingUnit, u"TDW", u"往来单位",
+     u"Select DWMC 单位名称,ZJM 助记码,DWCode from dbo.TDW where ZT=1 and (DWLB=5 OR DWLB=0)  ",
+     kPartnerNameOrMnemonic, kNameMnemonicCode},
+    {Picker::IssuingUnit, u"TDW", u"发证单位",
+     u"Select DWMC 单位名称,ZJM 助记码,DWCode from dbo.TDW where 1=1 ",
+     kPartnerNameOrMnemonic, kNameMnemonicCode},
 };
 // clang-format on
 

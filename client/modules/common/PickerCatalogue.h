@@ -32,6 +32,9 @@ enum class Picker {
     RepairDriver,    // employed drivers of the user's units and departments with their mobile
     RepairUnit,      // active business partners that repair or maintain (kind 3) or other
     Insurer,         // active business partners that insure (kind 4) or other, with contact
+    AnyPartner,      // active business partners of any kind (fee collectors)
+    EnforcingUnit,   // active business partners that enforce traffic law (kind 5) or other
+    IssuingUnit,     // every business partner (licence issuers)
 };
 
 /// The category code of a dictionary caption: its upper-case pinyin initials ("品牌型号"
