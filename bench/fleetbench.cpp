@@ -10,7 +10,9 @@
 //     (SQLite: WAL with synchronous FULL, in the same folder; the server shares one sync
 //     of the WAL among the commits of its sessions that end at the same time).
 //  3. Idle connections: K connections held, each having made one request; the server's
-//     resident memory before and after.
+//     resident memory before, with them, and after they closed.
+//  --unsigned-open N holds N connections that never sign in during the mixed load;
+//  --large-frames times frames of 1 to 60 MiB instead.
 //  4. --dispatch instead: dispatch-and-return cycles (op 65, then op 68 closing the order)
 //     of every client on a vehicle of its own, beside plain record writes (op 10) by the
 //     same clients; throughput and p50/p99 of each and the cost of a cycle in writes.
@@ -35,6 +37,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -77,6 +80,7 @@ struct Config {
     std::array<int, KindCount> mix{1, 1, 1, 1};
     int writes = 2000;
     int idle = 500;
+    int unsignedOpen = 0;      // connections that never sign in, open during the mixed load
     bool idleSignedIn = false; // the idle connections sign in first
     int maxSeconds = 1200;
     QString user = QStringLiteral("admin");
@@ -444,6 +448,36 @@ void IdleConnections(const Config& config) {
                 held.empty() || before < 0 || after < 0
                     ? 0.0
                     : (after - before) / 1024.0 / static_cast<double>(held.size()));
+    held.clear();
+    QThread::msleep(6000); // the server gives memory back a moment after connections close
+    std::printf("  server resident memory 6 s after they closed %s\n",
+                qPrintable(MiB(ResidentKiB(config.serverPid))));
+}
+
+/// Connections that connect and say nothing, as a careless or hostile client leaves them;
+/// answers those the server still holds after a moment (it closes refused ones at once).
+std::vector<std::unique_ptr<QTcpSocket>> OpenUnsigned(const Config& config) {
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    if (config.unsignedOpen == 0) return open;
+    const long before = ResidentKiB(config.serverPid);
+    for (int i = 0; i < config.unsignedOpen && !PastDeadline(); ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(config.host, config.port);
+        if (socket->waitForConnected(10000)) open.push_back(std::move(socket));
+    }
+    QThread::msleep(1000);
+    std::erase_if(open, [](const std::unique_ptr<QTcpSocket>& s) {
+        s->waitForReadyRead(0); // lets a close by the server show
+        return s->state() != QAbstractSocket::ConnectedState;
+    });
+    const long after = ResidentKiB(config.serverPid);
+    std::printf("\nUnsigned connections: %zu of %d held open by the server; resident memory %s "
+                "before, %s with them: %.3f MiB per connection\n",
+                open.size(), config.unsignedOpen, qPrintable(MiB(before)), qPrintable(MiB(after)),
+                open.empty() || before < 0 || after < 0
+                    ? 0.0
+                    : (after - before) / 1024.0 / static_cast<double>(open.size()));
+    return open;
 }
 
 /// Large frames after sign-in: a business date request (op 100) carrying a text of the size
@@ -484,6 +518,14 @@ std::unique_ptr<QProcess> StartServer(const QString& program, const QString& fol
     // A file rather than a pipe: the server logs every connection and must never block.
     server->setStandardErrorFile(log);
     server->setStandardOutputFile(QProcess::nullDevice());
+    // Limits above the load this program makes, all from one loopback address.
+    const QString home = QDir(folder).filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    QFile ini(QDir(home).filePath(QStringLiteral("fleetserver.ini")));
+    if (!ini.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write fleetserver.ini");
+    ini.write("[Settings]\nMaxConnections=20000\nMaxConnectionsPerAddress=20000\n"
+              "MaxUnsignedConnections=20000\nMaxUnsignedPerAddress=20000\n");
+    ini.close();
     server->start(program,
                   {QStringLiteral("--service"), QStringLiteral("--home"),
                    QDir(folder).filePath(QStringLiteral("home")), QStringLiteral("--port"),
@@ -694,6 +736,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption idle(QStringLiteral("idle"),
                                   QStringLiteral("Idle connections held (500)."),
                                   QStringLiteral("N"), QStringLiteral("500"));
+    const QCommandLineOption unsignedOpen(
+        QStringLiteral("unsigned-open"),
+        QStringLiteral("Connections that never sign in, held open during the mixed load (0)."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption idleSignedIn(QStringLiteral("idle-signed-in"),
                                           QStringLiteral("The idle connections sign in."));
     const QCommandLineOption largeFrames(
@@ -722,8 +768,9 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Stop every phase after this long (1200)."),
                                         QStringLiteral("N"), QStringLiteral("1200"));
     for (const QCommandLineOption* o :
-         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &idleSignedIn,
-          &largeFrames, &dispatchCycles, &user, &password, &writeVia, &tempFolder, &maxSeconds})
+         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &unsignedOpen,
+          &idleSignedIn, &largeFrames, &dispatchCycles, &user, &password, &writeVia, &tempFolder,
+          &maxSeconds})
         parser.addOption(*o);
     parser.process(app);
 
@@ -732,6 +779,7 @@ int main(int argc, char** argv) {
     config.requests = std::max(0L, parser.value(requests).toLong());
     config.writes = std::max(0, parser.value(writes).toInt());
     config.idle = std::max(0, parser.value(idle).toInt());
+    config.unsignedOpen = std::max(0, parser.value(unsignedOpen).toInt());
     config.idleSignedIn = parser.isSet(idleSignedIn);
     config.maxSeconds = std::max(1, parser.value(maxSeconds).toInt());
     config.user = parser.value(user);
@@ -779,6 +827,8 @@ int main(int argc, char** argv) {
             config.writes = config.idle = 0;
         } else {
             Prepare(config);
+            const auto silent = OpenUnsigned(config);
+            if (!silent.empty()) std::printf("The mixed load runs while they stay open:\n");
             MixedLoad(config);
             std::printf("  server resident memory after the mixed load %s\n",
                         qPrintable(MiB(ResidentKiB(config.serverPid))));
