@@ -17,6 +17,7 @@ const Migration kMigrations[] = {
     {2, "approval rounds, one open order per vehicle", &ApplyApprovalRounds},
     {3, "consumption mark limit", &ApplyConsumptionLimit},
     {6, "login users view", &ApplyLoginUsersView},
+    {9, "text message attempts", &ApplySmsAttempts},
 };
 
 /// Serialises migrations of servers sharing one PostgreSQL database; released when

@@ -35,5 +35,7 @@ void ApplySchemaV1(QSqlDatabase& db, Engine engine);
 void ApplyApprovalRounds(QSqlDatabase& db, Engine engine);
 /// Version 3: `TSysSet.SysYHBL`, the refuelling list's consumption mark (MigrationV3.cpp).
 void ApplyConsumptionLimit(QSqlDatabase& db, Engine engine);
+/// Version 9: the attempts of a queued text message (`TSendMessage.Tries`).
+void ApplySmsAttempts(QSqlDatabase& db, Engine engine);
 
 } // namespace fleet::db

@@ -377,16 +377,22 @@ ResultSet PrTUserAuthSave(ProcedureContext& context) {
 
 std::span<const AdministrationRight> AdministrationRights() {
     static constexpr AdministrationRight kRights[] = {
-        {2, "prTRoleAdd", {"0902", "0901"}}, // roles
-        {3, nullptr, {"0902", "0901"}},      // a role's authority set
-        {4, nullptr, {"0902"}},              // a user's roles
-        {5, nullptr, {"0902", "0905"}},      // free statement: users screen, import
-        {201, nullptr, {"0902", "0905"}},    // free statement with parameters
-        {0, "prTZY_User", {"0902"}},         // logins
-        {0, "prTURSel_Add", {"0902"}},       // a user's data scope
-        {0, "prTUserAuth_Save", {"0902"}},   // a user's own items and level
-        {101, "prTDataClear", {"0904"}},     // data clearing
-        {104, "prTSysSet", {"0903"}},        // system parameters
+        {2, "prTRoleAdd", {"0902", "0901"}},      // roles
+        {3, nullptr, {"0902", "0901"}},           // a role's authority set
+        {4, nullptr, {"0902"}},                   // a user's roles
+        {5, nullptr, {"0902", "0905"}},           // free statement: users screen, import
+        {201, nullptr, {"0902", "0905"}},         // free statement with parameters
+        {0, "prTZY_User", {"0902"}},              // logins
+        {0, "prTURSel_Add", {"0902"}},            // a user's data scope
+        {0, "prTUserAuth_Save", {"0902"}},        // a user's own items and level
+        {101, "prTDataClear", {"0904"}},          // data clearing
+        {104, "prTSysSet", {"0903"}},             // system parameters
+        {53, "prTSendSet_Add", {"0908", "0909"}}, // text-message account
+        {111, nullptr, {"0908", "0909"}},         // the account at the gateway
+        {0, "prTSenMesg_Sel", {"0908", "0909"}},
+        {0, "prTSendMessage_Sel", {"0909", nullptr}}, // the queue is the sender's
+        {0, "prTSendMessage_Add", {"0909", nullptr}},
+        {0, "prQSendSm_Sel", {"0805", "0909"}}, // the log
     };
     return kRights;
 }

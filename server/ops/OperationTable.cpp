@@ -7,6 +7,7 @@
 #include "MasterDataOperations.h"
 #include "RepairOperations.h"
 #include "SessionOperations.h"
+#include "SmsOperations.h"
 #include "StatementOperations.h"
 #include "SystemOperations.h"
 
@@ -35,6 +36,7 @@ void InstallHandlers() {
     RegisterFuelOperations();
     RegisterRepairOperations();
     RegisterCostOperations();
+    RegisterSmsOperations(Handlers()); // after the vehicle-use operations it wakes after
     // Last: wraps the administration handlers registered above in the authority check.
     GuardAdministrationOperations(Handlers());
 }

@@ -14,6 +14,7 @@ void RegisterInsuranceProcedures(); // insurance policies with their items
 void RegisterFuelProcedures();      // refuellings, fuel cards, recharges
 void RegisterCostProcedures();      // accidents, licences, violations, fees, supplies
 void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
+void RegisterSmsProcedures();       // the text-message account, queue and log
 
 inline void RegisterBusinessProcedures() {
     RegisterBasicProcedures();
@@ -26,6 +27,7 @@ inline void RegisterBusinessProcedures() {
     RegisterFuelProcedures();
     RegisterCostProcedures();
     RegisterDeleteByIdProcedure();
+    RegisterSmsProcedures();
 }
 
 } // namespace fleet::db
