@@ -11,6 +11,7 @@
 #include "archive/FrJCZY.h"
 #include "archive/FrJZNJ.h"
 #include "basic/FrCode.h"
+#include "board/FrDH.h"
 #include "basic/FrJCWX.h"
 #include "common/PickerCatalogue.h"
 #include "costs/CostScreens.h"
@@ -45,6 +46,8 @@ const struct {
     const char16_t* formName;
     ScreenFactory (*factory)();
 } kScreens[] = {
+    // 我的工作台
+    {u"TFrDH", TFrDH::Factory},
     // 基础资料
     {u"TFrJCWX", ListScreenFactory<TFrJCWX>},
     {u"TFrCode", TFrCode::Factory},

@@ -43,6 +43,7 @@ const QString kSourceHelp = QDir::cleanPath(QStringLiteral(FLEET_SOURCE_DIR "/pa
 /// The help page of every menu command that opens a screen, by the command's row name.
 /// A command the table lacks fails the test: a new screen comes with its page.
 const std::map<QString, QString> kPageOfCommand = {
+    {QStringLiteral("navDH"), QStringLiteral("status_board.html")},
     {QStringLiteral("mnuJCWX"), QStringLiteral("repair_items.html")},
     {QStringLiteral("mnuCode"), QStringLiteral("dictionary.html")},
     {QStringLiteral("mnuJCCar"), QStringLiteral("vehicles.html")},
