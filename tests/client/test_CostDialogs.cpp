@@ -73,6 +73,7 @@ TEST_F(CostDialogs, SupplyAmountFollowsQuantityAndPriceAndComesBackFromTheList) 
     edit.FillFromRow(list, 0);
     EXPECT_EQ(edit.EMC->text(), QStringLiteral("灭火器"));
     EXPECT_EQ(edit.EDW->text(), QStringLiteral("个"));
+    EXPECT_EQ(edit.EJE->text(), QStringLiteral("1365.00"));
     EXPECT_EQ(edit.ECPH->HelpKeyword(), vehicle);
     EXPECT_EQ(edit.EID->text(), dialog.EID->text());
 }

@@ -28,6 +28,13 @@ QString DateRequired(TDateEdit* box, const QString& message) {
     return message;
 }
 
+/// The amount boxes of a filled dialog with their cents ("50" from the list shows "50.00").
+void FormatAmounts(QWidget* dialog) {
+    for (QLineEdit* box : dialog->findChildren<QLineEdit*>())
+        if (qobject_cast<const QDoubleValidator*>(box->validator()) && !box->text().isEmpty())
+            box->setText(Money(GridNumber(box->text())));
+}
+
 QLineEdit* AmountBox(QLineEdit* box) {
     box->setValidator(new QDoubleValidator(0, 1e9, 2, box));
     return box;
@@ -42,6 +49,7 @@ void TLoadedEditDialog::LoadRecord(const QString& id) {
     if (!LoadById(loadProcedure_, id, row)) return;
     TEditDialog::FillFromRow(row, 0);
     AfterLoad(row);
+    FormatAmounts(this);
     ResetModified();
 }
 
@@ -97,6 +105,12 @@ TFrCLSGAdd::TFrCLSGAdd(QWidget* parent) : TEditDialog(parent) {
     ERemark = Field<QLineEdit>("ERemark", {u"备    注:", u"Remark", u"备注", {}, {12, 0, 2}});
     SetNameControl(ECPH);
     FormCreate();
+}
+
+void TFrCLSGAdd::FillFromRow(const ClientDataset& data, int row) {
+    TEditDialog::FillFromRow(data, row);
+    FormatAmounts(this);
+    ResetModified();
 }
 
 void TFrCLSGAdd::IniFrm() {
@@ -368,6 +382,12 @@ TFrCLZCAdd::TFrCLZCAdd(QWidget* parent) : TEditDialog(parent) {
         connect(box, &QLineEdit::textEdited, this, [this] { ComputeAmount(); });
     SetNameControl(ECPH);
     FormCreate();
+}
+
+void TFrCLZCAdd::FillFromRow(const ClientDataset& data, int row) {
+    TEditDialog::FillFromRow(data, row);
+    FormatAmounts(this);
+    ResetModified();
 }
 
 void TFrCLZCAdd::IniFrm() {

@@ -64,6 +64,8 @@ public:
     QLineEdit* ERemark = nullptr;
 
     void IniFrm() override;
+    /// The grid row copied in, amounts with their cents.
+    void FillFromRow(const ClientDataset& data, int row) override;
     QString CheckData() override;
     /// The amounts as "0.00" texts, the damage cut to 20 characters.
     void FillRecord(Record& record) override;
@@ -175,6 +177,8 @@ public:
     QLineEdit* ERemark = nullptr;
 
     void IniFrm() override;
+    /// The grid row copied in, amounts with their cents.
+    void FillFromRow(const ClientDataset& data, int row) override;
     QString CheckData() override;
     /// `EJE` = `ESL` × `EDJ`.
     void ComputeAmount();
