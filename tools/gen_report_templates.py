@@ -139,6 +139,8 @@ LISTS = {
     "油卡使用记录": ("油卡使用记录",
                 ["日期", "类别", "车牌号", "油卡号", "发生额度", "油卡余额", "加油数量", "经办人", "地点",
                  "备注"], {"发生额度": DEC, "加油数量": DEC}),
+    # The text-message log (prQSendSm_Sel).
+    "短信发送报表": ("短信发送报表", ["编号", "日期", "接收人", "手机号", "短信内容", "说明"], {}),
 }
 
 # Layouts whose columns follow the query: the highest numbered layout of the report screens

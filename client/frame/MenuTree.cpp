@@ -93,8 +93,8 @@ constexpr MenuEntry kMenu[] = {
     {K::Submenu, "mnuSubYSGL", "验审管理", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuCLPP", "车辆品牌", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuQWXDJ", "维修单据报表", "", "", A::None, "", "", Unlinked},
-    {K::Command, "mnuDXSZ", "短信设置", "", "", A::None, "", "", Unlinked},
-    {K::Command, "mnuQDXJL", "短信记录报表", "", "", A::None, "", "", Unlinked},
+    {K::Command, "mnuDXSZ", "短信设置", "mnuXTSZ", "0908", A::OpenModal, "TFrSendSet", "", Sep},
+    {K::Command, "mnuQDXJL", "短信记录报表", "mnuBBGL", "0805", A::OpenPage, "TFrQSendSm", "", Sep},
 
     // ---- the navigation bar ----
     {K::NavGroup, "navWork", "我的工作台", "", "", A::None, "", "", Expanded},
@@ -109,7 +109,7 @@ constexpr MenuEntry kMenu[] = {
     // Items in no group: the navigation shows them nowhere.
     {K::NavItem, "navChangePWD", "修改密码", "", "", A::ChangePassword, "", "", Unlinked},
     {K::NavItem, "navCLGZT", "任务详情", "", "1001", A::OpenPage, "TFrCLGZT", "", Unlinked},
-    {K::NavItem, "navSMS", "短信接口", "", "", A::None, "", "", Unlinked},
+    {K::NavItem, "navSMS", "短信接口", "navTools", "0909", A::OpenModal, "TFrSendSet", "", 0},
 };
 // clang-format on
 

@@ -11,8 +11,8 @@
 #include "archive/FrJCZY.h"
 #include "archive/FrJZNJ.h"
 #include "basic/FrCode.h"
-#include "board/FrDH.h"
 #include "basic/FrJCWX.h"
+#include "board/FrDH.h"
 #include "common/PickerCatalogue.h"
 #include "costs/CostScreens.h"
 #include "dispatch/FrCLPC.h"
@@ -28,6 +28,8 @@
 #include "repair/FrCLBY.h"
 #include "repair/FrCLWF.h"
 #include "repair/FrCLWX.h"
+#include "sms/FrQSendSm.h"
+#include "sms/FrSendSet.h"
 
 namespace fleet::client {
 
@@ -85,6 +87,9 @@ const struct {
     {u"TFrUserAuth", TFrUserAuth::Factory},
     {u"TFrmSysSet", ModalFactory<TFrmSysSet>},
     {u"TFrDataClear", ModalFactory<TFrDataClear>},
+    // 短信
+    {u"TFrSendSet", ModalFactory<TFrSendSet>},
+    {u"TFrQSendSm", ListScreenFactory<TFrQSendSm>},
 };
 
 } // namespace

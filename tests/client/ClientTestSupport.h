@@ -95,6 +95,8 @@ public:
         return port_ == port;
     }
     quint16 port() const { return port_; }
+    /// The server's home folder (its settings files).
+    const QString& homePath() const { return home_; }
     QString log() const {
         QFile f(log_);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
