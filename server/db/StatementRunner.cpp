@@ -810,10 +810,12 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
                     else
                         result.rows.push_back(std::move(row));
                 }
-                // Rows come one by one: a statement stopped midway ends them early.
-                if (q.lastError().isValid()) {
+                // Rows come one by one: an engine error midway (a cancel, the time budget, a
+                // failing expression) ends them early and must not pass for the whole result.
+                const QSqlError late = q.lastError();
+                if (late.isValid() && !late.nativeErrorCode().isEmpty()) {
                     db_.throwIfStopped();
-                    ThrowSqlError(q.lastError());
+                    ThrowSqlError(late);
                 }
             }
         }

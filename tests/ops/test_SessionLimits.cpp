@@ -93,6 +93,25 @@ TEST_P(SessionLimitsTest, AnswerPastTheFrameLimitIsStoppedWithAClearError) {
     }
 }
 
+TEST_P(SessionLimitsTest, AnEngineErrorAfterTheFirstRowsIsAnErrorNotAShortAnswer) {
+    // Row 5000 divides by zero: PostgreSQL hands rows over one by one and fails only there;
+    // SQLite makes the row NULL.
+    const std::string sql =
+        engine() == db::Engine::PostgreSQL
+            ? "select 1 / (i - 5000) as X from generate_series(1, 10000) as g(i)"
+            : "with recursive g(i) as (select 1 union all select i + 1 from g "
+              "where i < 10000) select 1 / (i - 5000) as X from g";
+    std::optional<rpc::DataPacket> packet;
+    const std::string error = resultData(sql, &packet);
+    if (engine() == db::Engine::PostgreSQL) {
+        EXPECT_FALSE(error.empty()) << "a short answer passed for the whole result";
+    } else {
+        EXPECT_EQ(error, "");
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->rows.size(), 10000u);
+    }
+}
+
 TEST_P(SessionLimitsTest, ClientStatementsTakeTurnsAndOneWhoseClientLeftStopsWaitingOrRunning) {
     SessionLimits limits = saved_;
     limits.heavyReads = 1;
