@@ -7,12 +7,15 @@
 #include "ClientTestSupport.h"
 
 #include "DateEdit.h"
+#include "QkGrid.h"
+#include "QkPrint.h"
 
 #include "MD5.h"
 #include "sms/FrQSendSm.h"
 #include "sms/FrSendSet.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +134,23 @@ TEST_F(SmsScreens, TheLogShowsEachMessageWithTheResultTheServerRecorded) {
     EXPECT_EQ(log.ADOQuery1().text(1, u"说明"), QStringLiteral("发送成功"));
     ASSERT_EQ(targets("/tx/").size(), 1);
     EXPECT_EQ(FakeSmsGateway::RawValue(targets("/tx/")[0], "mobile"), "13900000001");
+
+    // It prints through its template with every row and result.
+    std::vector<TReportJob> jobs;
+    const ReportOutput previous = SetReportOutput([&](const TReportJob& job, bool, QWidget*) {
+        jobs.push_back(job);
+        if (!qEnvironmentVariableIsEmpty("FLEET_SHOT_DIR"))
+            WriteReportPdf(job, QDir(qEnvironmentVariable("FLEET_SHOT_DIR"))
+                                    .filePath(job.title + QStringLiteral(".pdf")));
+    });
+    EXPECT_TRUE(
+        QkPrint1().PrintReportFile(false, QStringLiteral("短信发送报表"), *log.cxGrid1, nullptr));
+    SetReportOutput(previous);
+    ASSERT_EQ(jobs.size(), 1u);
+    for (const char16_t* text :
+         {u"短信发送报表", u"请审批用车申请 A0001", u"手机号无效！", u"发送成功"})
+        EXPECT_TRUE(jobs[0].html.contains(QString::fromUtf16(text)))
+            << QString::fromUtf16(text).toStdString();
 
     // Keyword on recipient and text; the period on the day the message was queued.
     log.EQuery->setText(QStringLiteral("审批用车"));
