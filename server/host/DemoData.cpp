@@ -5,6 +5,7 @@
 #include "demo/DispatchDemo.h"
 #include "demo/FuelDemo.h"
 #include "demo/RepairDemo.h"
+#include "demo/StatusBoardDemo.h"
 #include "HzSpell.h"
 #include "SchemaV1.h"
 #include "SeedData.h"
@@ -471,6 +472,7 @@ DemoDataSummary FillDemoData(db::Database& db) {
     FillRepairDemo(db);
     FillFuelDemo(db);
     FillCostDemo(db);
+    FillStatusBoardDemo(db);
     transaction.commit();
     return summary;
 }

@@ -9,6 +9,7 @@
 #include "ValueCombo.h"
 #include "board/FrDH.h"
 #include "board/FrDHImage.h"
+#include "costs/CostDialogs.h"
 #include "dispatch/FrCLPCCC_ADD.h"
 
 #include <QAction>
@@ -92,8 +93,13 @@ TEST_F(StatusBoardTest, TabsFollowTheVehiclesStatesAndTheMenuTheStatus) {
     board.EBM->clear();
 
     const QString always = QStringLiteral("车辆档案");
-    const QStringList kept = {QStringLiteral("加油管理"), QStringLiteral("车辆保养"),
-                              QStringLiteral("二维管理"), always};
+    const QString licence = QStringLiteral("车辆证照");
+    const QStringList kept = {QStringLiteral("加油管理"),
+                              QStringLiteral("车辆规费"),
+                              QStringLiteral("车辆保养"),
+                              QStringLiteral("二维管理"),
+                              always,
+                              licence};
     const struct {
         const char16_t* plate;
         bool merged;
@@ -106,7 +112,7 @@ TEST_F(StatusBoardTest, TabsFollowTheVehiclesStatesAndTheMenuTheStatus) {
         {u"京A30001", true, kept}, // pick-up is part of the merged repair dialog
         {u"京A40001", true, kept},
         {u"京A60001", true, kept},
-        {u"京A50001", true, {always}},
+        {u"京A50001", true, {always, licence}},
     };
     for (const auto& c : cases) {
         SysParams.Repair = c.merged;
@@ -116,6 +122,16 @@ TEST_F(StatusBoardTest, TabsFollowTheVehiclesStatesAndTheMenuTheStatus) {
         expected.sort();
         on.sort();
         EXPECT_EQ(on, expected) << QString::fromUtf16(c.plate).toStdString() << c.merged;
+    }
+    // A scrapped vehicle's licence: the licence dialog with its plate.
+    {
+        ModalScript script({[&](QWidget* w) {
+            auto* d = qobject_cast<TFrCLZZAdd*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->ECPH->text(), QStringLiteral("京A50001"));
+            d->reject();
+        }});
+        board.TaskAction(licence)->trigger();
     }
     // A plate that no longer exists gets no menu.
     RunSql(QStringLiteral("update TCar set CLPH='京A99999' where CLPH='京A40001'"));

@@ -9,6 +9,7 @@
 #include "UnDM.h"
 #include "archive/FrJCCarAdd.h"
 #include "common/PickerCatalogue.h"
+#include "costs/CostScreens.h"
 #include "dispatch/FrCLPC.h"
 #include "fuel/FrCLJY.h"
 #include "repair/FrCLWX.h"
@@ -33,7 +34,7 @@ namespace {
 
 const char16_t* const kTabs[] = {u"全部", u"可用", u"出车", u"维修", u"停用", u"报废", u"其它"};
 
-/// The task items in menu order; "车辆证照" and "车辆规费" wait for their dialogs.
+/// The task items in menu order.
 const char16_t* const kTasks[] = {u"出车登记", u"收车登记", u"维修登记", u"维修取车", u"车辆证照",
                                   u"加油管理", u"车辆规费", u"车辆保养", u"二维管理", u"车辆档案"};
 
@@ -56,11 +57,6 @@ QStringList EnabledByStatus(int status) {
     default:
         return {};
     }
-}
-
-/// Items with no dialog in this client yet: never enabled.
-bool Missing(const QString& caption) {
-    return caption == QStringLiteral("车辆证照") || caption == QStringLiteral("车辆规费");
 }
 
 } // namespace
@@ -251,7 +247,7 @@ bool TFrDH::PrepareTaskMenu(const QString& plate) {
         bool on = enabled.contains(caption) || caption == QStringLiteral("车辆证照") ||
                   caption == QStringLiteral("车辆档案");
         if (caption == QStringLiteral("维修取车") && SysParams.Repair) on = false;
-        it.value()->setEnabled(on && !Missing(caption));
+        it.value()->setEnabled(on);
     }
     return true;
 }
@@ -283,7 +279,9 @@ bool TFrDH::OpenTask(const QString& caption) {
     }
     if (caption == QStringLiteral("维修登记")) return SendVehicleForRepair(this, plate_);
     if (caption == QStringLiteral("维修取车")) return PickUpVehicle(this, code_);
+    if (caption == QStringLiteral("车辆证照")) return AddLicenceFor(this, plate_);
     if (caption == QStringLiteral("加油管理")) return OpenRefuellingFor(this, code_);
+    if (caption == QStringLiteral("车辆规费")) return AddVehicleFeeFor(this, plate_);
     if (caption == QStringLiteral("车辆保养")) return AddMaintenanceFor(this, plate_);
     if (caption == QStringLiteral("二维管理")) return AddSecondLevelMaintenanceFor(this, plate_);
     if (caption == QStringLiteral("车辆档案")) {
