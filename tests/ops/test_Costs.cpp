@@ -291,6 +291,43 @@ TEST_P(Costs, ViolationPointsReachTheReminderThreshold) {
     EXPECT_EQ(column(Year("prTWZ_Sel"), u"编号").size(), 2);
 }
 
+TEST_P(Costs, ListsShowOnlyTheVehiclesAndDriversTheUserMaySee) {
+    const QString other = entry("DW", S(u"第二车队"));
+    sql(QStringLiteral(
+            "INSERT INTO TCar (CLCode, CLPH, GSBM, ZT) VALUES ('C9', '京B20009', '%1', 1)")
+            .arg(other));
+    sql(QStringLiteral("INSERT INTO TJSY (JSCode, JSMC, BMID) VALUES ('J9', '%1', '%2')")
+            .arg(S(u"赵师傅"), other));
+    const QString unit = select(QStringLiteral("SELECT GSBM FROM TCar WHERE CLCode = '10001'"))
+                             .value(0, 0)
+                             .toString();
+    ASSERT_EQ(fee(1, {}, 0, "", "京A10001").OpZT, Variant("1"));
+    ASSERT_EQ(fee(1, {}, 0, "", "京B20009").OpZT, Variant("1"));
+    ASSERT_EQ(violation("赵师傅", 6, "2026-03-05", "京B20009").OpZT, Variant("1"));
+    for (const char* driver : {"王师傅", "赵师傅"})
+        ASSERT_EQ(write(36, TGFRec,
+                        {{"Op", 1}, {"SJID", driver}, {"DT", "2026-04-01"}, {"FB", "驾驶证审验费"}})
+                      .OpZT,
+                  Variant("1"));
+    sql(QStringLiteral("INSERT INTO TZY (ZYCode, ZYName, BMID) VALUES ('Z1', 'Liu', '%1')")
+            .arg(unit));
+    sql(QStringLiteral("INSERT INTO TLogin (ZYID, BZ) VALUES ('Z1', '3')"));
+    sql(QStringLiteral("INSERT INTO TURSel (ZYID, BMID, BMID1) VALUES ('Z1', '%1', '')").arg(unit));
+    session().signIn(QStringLiteral("Z1"), 3);
+    const auto year = [](const char* procedure) {
+        return QStringLiteral("%1 '','Z1','2026-01-01','2026-12-31'").arg(QLatin1String(procedure));
+    };
+    EXPECT_EQ(column(year("prTGF_Sel"), u"车牌号"), QStringList({S(u"京A10001")}));
+    EXPECT_TRUE(select(year("prTWZ_Sel")).isEmpty());
+    EXPECT_EQ(column(year("prTGFRL_Sel"), u"驾驶员"), QStringList({S(u"王师傅")}));
+    const QString theirs = QString::fromStdString(
+        select(QStringLiteral("SELECT WZCode FROM TCLWZ")).value(0, 0).toString().toStdString());
+    EXPECT_TRUE(select(QStringLiteral("prTWZID_Sel '%1'").arg(theirs)).isEmpty());
+    EXPECT_TRUE(
+        db::VehiclePointsReached(session().database(), QStringLiteral("Z1"), QDate(2026, 10, 1))
+            .isEmpty());
+}
+
 FLEET_DB_TEST_ENGINES(Costs);
 
 } // namespace
