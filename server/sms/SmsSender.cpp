@@ -128,7 +128,10 @@ int SmsSender::SendPendingMessages() {
             if (db->engine() == db::Engine::PostgreSQL) claim.emplace(*db);
             const db::ResultSet next =
                 db::Statement(*db, QStringLiteral("prTSendMessage_Sel '1'")).open();
-            if (next.isEmpty()) break;
+            if (next.isEmpty()) {
+                if (claim) claim->commit(); // what the selection recorded (switched off)
+                break;
+            }
             const QString id = next.value(0, QStringLiteral("SMid")).toString();
             const AccountKeys account = SmsAccount::load(*db);
             const std::optional<QString> result = SendOneMessage(

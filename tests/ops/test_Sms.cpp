@@ -218,6 +218,21 @@ TEST_P(Sms, QueuedMessagesAreSentOneByOneAndEachResultIsRecorded) {
     EXPECT_EQ(select(QStringLiteral("prQSendSm_Sel '','2026-03-03','2026-03-31'")).rowCount(), 1);
 }
 
+TEST_P(Sms, WhileTextMessagesAreSwitchedOffNothingIsSentAndTheQueueIsRecordedSo) {
+    FakeSmsGateway gateway([](const QByteArray&) { return Body("100"); });
+    configure(gateway.url());
+    ASSERT_EQ(saveAccount("corp01", "s3cret", 0).OpZT.toText(), "1"); // 停用
+    queue(QStringLiteral("1"), S(u"张三"), QStringLiteral("13900000001"), S(u"a"));
+    EXPECT_EQ(sendRound(), 0);
+    EXPECT_EQ(message(QStringLiteral("1")), std::make_tuple(1, S(u"短信已停用，未发送"), 0));
+    EXPECT_TRUE(gateway.targets().isEmpty());
+    // Switched on again: what is queued from then on goes.
+    ASSERT_EQ(saveAccount("corp01", "", 1).OpZT.toText(), "1");
+    queue(QStringLiteral("2"), S(u"张三"), QStringLiteral("13900000001"), S(u"b"));
+    EXPECT_EQ(sendRound(), 1);
+    EXPECT_EQ(message(QStringLiteral("2")), std::make_tuple(1, S(u"发送成功"), 0));
+}
+
 TEST_P(Sms, AMessageTheGatewayNeverAnswersIsTriedAGivenNumberOfTimesThenRecordedAsFailed) {
     FakeSmsGateway gateway([](const QByteArray&) {
         return GatewayAction{GatewayAction::Drop, {}};

@@ -65,9 +65,20 @@ ResultSet PrTSenMesgSel(ProcedureContext& c) {
 // prTSendMessage_Sel ['count'] -> SMid, Mobile, Content, Tries: the waiting messages, oldest
 // first (at most `count` when given). On PostgreSQL the rows are locked and rows another
 // transaction holds are skipped, so that servers sharing the database, each holding its
-// transaction open while it sends, never send one message twice.
+// transaction open while it sends, never send one message twice. While the account is
+// switched off (停用) nothing is sent: the waiting messages are recorded as not sent, so
+// that switching on again does not send a backlog of stale notices.
 ResultSet PrTSendMessageSel(ProcedureContext& c) {
     if (auto refused = RefuseWithoutRight(c, "prTSendMessage_Sel")) return *refused;
+    if (Exists(c.db, QStringLiteral("SELECT 1 FROM TSendSet WHERE ID = 1 AND SendStatus = 0"),
+               {})) {
+        Execute(c.db,
+                QStringLiteral("UPDATE TSendMessage SET ZT = 1, Remark = :R, FSDT = :D "
+                               "WHERE ZT = 0"),
+                {QStringLiteral("短信已停用，未发送"), Now()});
+        return ResultSet(QStringList{QStringLiteral("SMid"), QStringLiteral("Mobile"),
+                                     QStringLiteral("Content"), QStringLiteral("Tries")});
+    }
     const int count = Arg(c, 0).toInt();
     QString sql = QStringLiteral("SELECT SMid, coalesce(Mobile, '') AS Mobile, coalesce(Content, "
                                  "'') AS Content, Tries FROM TSendMessage WHERE ZT = 0 "
