@@ -16,6 +16,9 @@
 //  4. --dispatch instead: dispatch-and-return cycles (op 65, then op 68 closing the order)
 //     of every client on a vehicle of its own, beside plain record writes (op 10) by the
 //     same clients; throughput and p50/p99 of each and the cost of a cycle in writes.
+//  5. --board instead: the status board's refresh (prTCarStatus_Sel over ResultData, every
+//     tab of all vehicles) by every client every --refresh seconds on --vehicles vehicles
+//     for --seconds; the server's CPU share over that time and p50/p99 of a refresh.
 //
 // By default it starts its own fleetserver on a temporary home folder (embedded database)
 // on a free loopback port; --server HOST:PORT --pid PID measures a running one instead.
@@ -681,6 +684,82 @@ void DispatchComparison(const Config& config) {
                 w50 > 0 ? c50 / w50 : 0.0, w99 > 0 ? c99 / w99 : 0.0,
                 cycles > 0 ? writes / cycles : 0.0);
 }
+/// The status board's refreshes: every client asks for the whole board once every `refresh`
+/// seconds, each at its own phase, for `seconds`; the server's CPU time over the wall time.
+void BoardLoad(const Config& config, int vehicles, int refresh, int seconds) {
+    {
+        rpc::RpcClient client;
+        Connect(client, config);
+        SignIn(client, config);
+        for (int v = 0; v < vehicles; ++v)
+            AddBenchVehicle(client, "看板" + std::to_string(v));
+    }
+    const std::string call =
+        "prTCarStatus_Sel '0','1','','','','','','','" + config.user.toStdString() + "'";
+    // Every client signs in before the clock starts: the figure is the refreshes' alone.
+    std::vector<std::vector<float>> perThread(static_cast<std::size_t>(config.clients));
+    std::atomic<long> errors{0};
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    Clock::time_point start, end;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < config.clients; ++c)
+        threads.emplace_back([&, c] {
+            rpc::RpcClient client;
+            bool signedIn = true;
+            try {
+                Connect(client, config);
+                SignIn(client, config);
+            } catch (const std::exception&) {
+                signedIn = false;
+                ++errors;
+            }
+            ++ready;
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!signedIn) return;
+            // Spread over the period, as clients started at different moments would be.
+            auto next = start + std::chrono::milliseconds(refresh * 1000L * c / config.clients);
+            while (next < end && !PastDeadline()) {
+                std::this_thread::sleep_until(next);
+                Variant op(0), sql{call};
+                rpc::DataPacket packet;
+                const auto t = Clock::now();
+                try {
+                    client.resultData(op, sql, &packet);
+                } catch (const std::exception&) {
+                    ++errors;
+                    return;
+                }
+                perThread[static_cast<std::size_t>(c)].push_back(
+                    std::chrono::duration<float, std::micro>(Clock::now() - t).count());
+                if (op.toInt() != 1 || packet.rows.size() != static_cast<std::size_t>(vehicles))
+                    ++errors;
+                next += std::chrono::seconds(refresh);
+            }
+        });
+    while (ready < config.clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    start = Clock::now();
+    end = start + std::chrono::seconds(seconds);
+    const double cpuBefore = CpuSeconds(config.serverPid);
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds(config.serverPid) - cpuBefore;
+    std::vector<float> all;
+    for (const auto& v : perThread)
+        all.insert(all.end(), v.begin(), v.end());
+    const std::size_t refreshes = all.size();
+    std::printf("Status board: %d clients refreshing every %d s, %d vehicles, %.1f s\n",
+                config.clients, refresh, vehicles, wall);
+    std::printf("  %zu refreshes, %ld errors; a refresh p50 %.2f ms, p99 %.2f ms\n", refreshes,
+                errors.load(), Percentile(all, 0.5), Percentile(all, 0.99));
+    std::printf("  server CPU %.2f s in %.1f s: %.2f%% of one core\n", cpu, wall,
+                100.0 * cpu / wall);
+}
+
 void Prepare(const Config& config) {
     rpc::RpcClient client;
     Connect(client, config);
@@ -749,6 +828,19 @@ int main(int argc, char** argv) {
         QStringLiteral("dispatch"),
         QStringLiteral("Only dispatch-and-return cycles (op 65 + op 68) of every client on its own "
                        "vehicle beside plain record writes (op 10); --writes in all."));
+    const QCommandLineOption board(
+        QStringLiteral("board"),
+        QStringLiteral("Only the status board's refresh by every client (--clients) every "
+                       "--refresh seconds on --vehicles vehicles for --seconds."));
+    const QCommandLineOption boardVehicles(QStringLiteral("vehicles"),
+                                           QStringLiteral("Vehicles of --board (500)."),
+                                           QStringLiteral("N"), QStringLiteral("500"));
+    const QCommandLineOption boardRefresh(QStringLiteral("refresh"),
+                                          QStringLiteral("Seconds between refreshes (5)."),
+                                          QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption boardSeconds(QStringLiteral("seconds"),
+                                          QStringLiteral("Length of --board (60)."),
+                                          QStringLiteral("N"), QStringLiteral("60"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login name (admin)."),
                                   QStringLiteral("NAME"), QStringLiteral("admin"));
     const QCommandLineOption password(QStringLiteral("password"),
@@ -768,9 +860,10 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Stop every phase after this long (1200)."),
                                         QStringLiteral("N"), QStringLiteral("1200"));
     for (const QCommandLineOption* o :
-         {&server, &pid, &program, &clients, &requests, &mix, &writes, &idle, &unsignedOpen,
-          &idleSignedIn, &largeFrames, &dispatchCycles, &user, &password, &writeVia, &tempFolder,
-          &maxSeconds})
+         {&server,   &pid,           &program,      &clients,      &requests,    &mix,
+          &writes,   &idle,          &unsignedOpen, &idleSignedIn, &largeFrames, &dispatchCycles,
+          &board,    &boardVehicles, &boardRefresh, &boardSeconds, &user,        &password,
+          &writeVia, &tempFolder,    &maxSeconds})
         parser.addOption(*o);
     parser.process(app);
 
@@ -821,6 +914,11 @@ int main(int argc, char** argv) {
         if (parser.isSet(dispatchCycles)) {
             config.writes = std::max(config.clients, parser.value(writes).toInt());
             DispatchComparison(config);
+            config.writes = config.idle = 0;
+        } else if (parser.isSet(board)) {
+            BoardLoad(config, std::max(1, parser.value(boardVehicles).toInt()),
+                      std::max(1, parser.value(boardRefresh).toInt()),
+                      std::max(1, parser.value(boardSeconds).toInt()));
             config.writes = config.idle = 0;
         } else if (parser.isSet(largeFrames)) {
             LargeFrames(config);
