@@ -5,6 +5,7 @@
 #include "demo/DispatchDemo.h"
 #include "demo/FuelDemo.h"
 #include "demo/RepairDemo.h"
+#include "demo/SmsDemo.h"
 #include "demo/StatusBoardDemo.h"
 #include "HzSpell.h"
 #include "SchemaV1.h"
@@ -473,6 +474,7 @@ DemoDataSummary FillDemoData(db::Database& db) {
     FillFuelDemo(db);
     FillCostDemo(db);
     FillStatusBoardDemo(db);
+    FillSmsDemo(db);
     transaction.commit();
     return summary;
 }
