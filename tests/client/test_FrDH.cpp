@@ -136,6 +136,14 @@ TEST_F(StatusBoardTest, TabsFollowTheVehiclesStatesAndTheMenuTheStatus) {
     // A plate that no longer exists gets no menu.
     RunSql(QStringLiteral("update TCar set CLPH='京A99999' where CLPH='京A40001'"));
     EXPECT_FALSE(board.PrepareTaskMenu(QStringLiteral("京A40001")));
+
+    // A failed refresh stops the timer and keeps the icons.
+    ASSERT_EQ(Plates(board, 1).size(), 2);
+    ASSERT_TRUE(board.Timer1->isActive());
+    server.kill();
+    EXPECT_FALSE(board.BuildStatusView());
+    EXPECT_FALSE(board.Timer1->isActive());
+    EXPECT_EQ(board.StatusView(1)->count(), 2);
 }
 
 TEST_F(StatusBoardTest, DispatchFromTheBoardMovesTheVehicleToTheOutTab) {

@@ -167,9 +167,10 @@ QListWidget* TFrDH::StatusView(int tab) {
     view->setMovement(QListView::Static);
     view->setResizeMode(QListView::Adjust);
     view->setIconSize(QSize(64, 40));
-    view->setGridSize(QSize(100, 72));
-    view->setUniformItemSizes(true);
-    view->setWordWrap(true);
+    // Plates are never cut: a grid cell wider than the longest plate, no wrapping or eliding.
+    view->setGridSize(QSize(112, 72));
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideNone);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
