@@ -29,17 +29,22 @@ FrameResult ParseFrame(std::span<const std::uint8_t> buffer, std::size_t limit) 
     return r;
 }
 
-QByteArray EncodeFrame(std::span<const std::uint8_t> payload) {
-    if (payload.empty()) throw std::length_error("frame payload is empty");
-    if (payload.size() > std::numeric_limits<std::uint32_t>::max())
+QByteArray FrameHeader(std::size_t payloadSize) {
+    if (payloadSize == 0) throw std::length_error("frame payload is empty");
+    if (payloadSize > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("frame payload does not fit a 32-bit length");
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    QByteArray frame;
+    const auto length = static_cast<std::uint32_t>(payloadSize);
+    QByteArray header;
+    header.append(static_cast<char>(length >> 24));
+    header.append(static_cast<char>(length >> 16));
+    header.append(static_cast<char>(length >> 8));
+    header.append(static_cast<char>(length));
+    return header;
+}
+
+QByteArray EncodeFrame(std::span<const std::uint8_t> payload) {
+    QByteArray frame = FrameHeader(payload.size());
     frame.reserve(static_cast<qsizetype>(kFrameHeaderSize + payload.size()));
-    frame.append(static_cast<char>(length >> 24));
-    frame.append(static_cast<char>(length >> 16));
-    frame.append(static_cast<char>(length >> 8));
-    frame.append(static_cast<char>(length));
     frame.append(reinterpret_cast<const char*>(payload.data()),
                  static_cast<qsizetype>(payload.size()));
     return frame;

@@ -34,6 +34,9 @@ FrameResult ParseFrame(std::span<const std::uint8_t> buffer,
 /// length cannot describe.
 QByteArray EncodeFrame(std::span<const std::uint8_t> payload);
 QByteArray EncodeFrame(const QByteArray& payload);
+/// The four length bytes alone, for a payload written after them without a copy; the same
+/// checks as EncodeFrame.
+QByteArray FrameHeader(std::size_t payloadSize);
 
 /// The bytes of a QByteArray as the span the parsers take.
 inline std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {

@@ -376,7 +376,9 @@ void RpcConnection::serve(std::span<const std::uint8_t> payload) {
             response.id, QStringLiteral("the answer of %1 bytes exceeds the frame limit of %2")
                              .arg(answer.size())
                              .arg(frameLimit_)));
-    socket_->write(EncodeFrame(answer));
+    // The answer goes to the socket's buffer as it is (shared, not copied behind a header).
+    socket_->write(FrameHeader(static_cast<std::size_t>(answer.size())));
+    socket_->write(answer);
     // Out now rather than on the event loop's next pass: the client is waiting for it.
     socket_->flush();
 }
