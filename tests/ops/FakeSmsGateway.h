@@ -1,12 +1,15 @@
 #pragma once
 // A small HTTP server on a loopback port, on a thread of its own, standing in for the
 // outside SMS gateway: it answers each GET as `answer` decides (a body, a dropped
-// connection, or silence), after an optional delay, and keeps every request target.
+// connection, or silence), after an optional delay, and keeps every request target. With a
+// TLS configuration it speaks HTTPS.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMutex>
 #include <QSemaphore>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -14,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 
 namespace fleet::sms::test {
 
@@ -26,8 +30,9 @@ class FakeSmsGateway : public QThread {
 public:
     using Decide = std::function<GatewayAction(const QByteArray& target)>;
 
-    explicit FakeSmsGateway(Decide decide, int delayMs = 0)
-        : decide_(std::move(decide)), delayMs_(delayMs) {
+    explicit FakeSmsGateway(Decide decide, int delayMs = 0,
+                            std::optional<QSslConfiguration> tls = std::nullopt)
+        : decide_(std::move(decide)), delayMs_(delayMs), tls_(std::move(tls)) {
         start();
         ready_.acquire();
     }
@@ -37,7 +42,11 @@ public:
     }
 
     quint16 port() const { return port_; }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    QString url() const {
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(port_);
+    }
 
     void setDecide(Decide decide) {
         QMutexLocker lock(&mutex_);
@@ -64,9 +73,15 @@ public:
 
 protected:
     void run() override {
-        QTcpServer server;
+        QSslServer tlsServer;
+        QTcpServer plainServer;
+        QTcpServer& server = tls_ ? static_cast<QTcpServer&>(tlsServer) : plainServer;
+        if (tls_) tlsServer.setSslConfiguration(*tls_);
         server.listen(QHostAddress::LocalHost, 0);
         port_ = server.serverPort();
+        // A TLS connection is handed over once its handshake is done.
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server,
+                         [&] { emit server.newConnection(); });
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
@@ -112,6 +127,7 @@ private:
     mutable QMutex mutex_;
     Decide decide_;
     int delayMs_;
+    std::optional<QSslConfiguration> tls_;
     QList<QByteArray> targets_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QSemaphore ready_;

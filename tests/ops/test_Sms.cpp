@@ -14,6 +14,8 @@
 #include "TConn.h"
 
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -25,6 +27,24 @@ using fleet::sms::test::FakeSmsGateway;
 using fleet::sms::test::GatewayAction;
 
 namespace {
+
+// A self-signed certificate for 127.0.0.1 (valid until 2126) and its key, made for this test.
+const char kCertificate[] = "-----BEGIN CERTIFICATE-----\n"
+                            "MIIBjzCCATagAwIBAgIUDMcBjO3h+n7rvVS+aVbIUfdM/wQwCgYIKoZIzj0EAwIw\n"
+                            "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDE5Mjc0MFoYDzIxMjYxMTIw\n"
+                            "MTkyNzQwWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+                            "PQMBBwNCAASqoBbyiKclAZof7nEpQ+HIFMA4/Th5U2RHgh+gadjRIH6G7IFU00XV\n"
+                            "+9sFqmrgT14GUHz+eKsw97yeL+sws9T0o2QwYjAdBgNVHQ4EFgQUxWOuorXlsmLU\n"
+                            "QLh1yDTnZdx0gkgwHwYDVR0jBBgwFoAUxWOuorXlsmLUQLh1yDTnZdx0gkgwDwYD\n"
+                            "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC\n"
+                            "IGX/dDiZkNacfpunSnwfrjexErXRTPRnUndwqFaYdUt3AiAKd6/M+tp2J+A7VTnQ\n"
+                            "wOZOixmEbP8/cXJg97/MK2evhQ==\n"
+                            "-----END CERTIFICATE-----\n";
+const char kKey[] = "-----BEGIN PRIVATE KEY-----\n"
+                    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgdpB85Tlc5ituhqP2\n"
+                    "3o9qLtC28kd/QnkVwl8Y6gLYtaehRANCAASqoBbyiKclAZof7nEpQ+HIFMA4/Th5\n"
+                    "U2RHgh+gadjRIH6G7IFU00XV+9sFqmrgT14GUHz+eKsw97yeL+sws9T0\n"
+                    "-----END PRIVATE KEY-----\n";
 
 GatewayAction Body(const char* body) {
     return {GatewayAction::Answer, QByteArray(body)};
@@ -147,6 +167,33 @@ TEST_P(Sms, TheAccountQueryAnswersTheGatewaysCodesWithTheAccountOfTheLastSave) {
     // No gateway address: the query fails as an unreachable gateway does.
     configure(QString());
     EXPECT_EQ(call(Variant(111)).OpZT.toInt(), -1);
+}
+
+TEST_P(Sms, AnHttpsGatewayIsTrustedOnlyWithAVerifiedCertificate) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(QByteArray(kCertificate)));
+    tls.setPrivateKey(QSslKey(QByteArray(kKey), QSsl::Ec));
+    FakeSmsGateway gateway([](const QByteArray&) { return Body("100||35"); }, 0, tls);
+    ASSERT_TRUE(gateway.url().startsWith(QStringLiteral("https://")));
+    ASSERT_EQ(saveAccount("corp01", "s3cret").OpZT.toText(), "1");
+
+    // A certificate nobody vouches for: no answer, and the account and digest never sent.
+    configure(gateway.url());
+    const Answer refused = call(Variant(111));
+    EXPECT_EQ(refused.OpZT.toInt(), -1);
+    EXPECT_EQ(refused.MS.toText(), S(u"验证失败！").toStdString());
+    EXPECT_TRUE(gateway.targets().isEmpty());
+
+    // The office's own authority named in CaFile (relative to the home folder).
+    QFile ca(home_.filePath(QStringLiteral("gateway-ca.pem")));
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+    ca.write(kCertificate);
+    ca.close();
+    configure(gateway.url(), "CaFile=gateway-ca.pem\n");
+    const Answer trusted = call(Variant(111));
+    EXPECT_EQ(trusted.OpZT.toInt(), 0);
+    EXPECT_EQ(trusted.MS.toText(), "35");
+    EXPECT_EQ(gateway.targets().size(), 1);
 }
 
 TEST_P(Sms, OnlyTheHoldersOfTheSmsScreensSaveOrQueryTheAccount) {
