@@ -94,7 +94,7 @@ constexpr MenuEntry kMenu[] = {
     {K::Command, "mnuCLPP", "车辆品牌", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuQWXDJ", "维修单据报表", "", "", A::None, "", "", Unlinked},
     {K::Command, "mnuDXSZ", "短信设置", "mnuXTSZ", "0908", A::OpenModal, "TFrSendSet", "", Sep},
-    {K::Command, "mnuQDXJL", "短信记录报表", "mnuBBGL", "0805", A::OpenPage, "TFrQSendSm", "", Sep},
+    {K::Command, "mnuQDXJL", "短信记录报表", "mnuBBGL", "0805", A::OpenPage, "TFrQSendSm", "", Sep | Load},
 
     // ---- the navigation bar ----
     {K::NavGroup, "navWork", "我的工作台", "", "", A::None, "", "", Expanded},

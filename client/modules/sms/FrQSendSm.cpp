@@ -28,8 +28,8 @@ ListScreenConfig TFrQSendSm::Config() {
                                        {u"日期", 140},
                                        {u"接收人", 80},
                                        {u"手机号", 110},
-                                       {u"短信内容", 360},
-                                       {u"说明", 150}}) {
+                                       {u"短信内容", 300},
+                                       {u"说明", 120}}) {
         GridColumn column{QString::fromUtf16(alias), {}, width};
         column.sum = false;
         c.columns.append(column);

@@ -42,7 +42,6 @@ TFrSendSet::TFrSendSet(QWidget* parent) : QDialog(parent) {
     ESendPass = TextBox(this, "ESendPass");
     ESendPass->setEchoMode(QLineEdit::Password);
     ESendPass->setStyleSheet(QStringLiteral("lineedit-password-character: 35;")); // "#"
-    ESendPass->setPlaceholderText(QStringLiteral("不修改请留空"));
     ESendNO = TextBox(this, "ESendNO");
     ESendServer = TextBox(this, "ESendServer");
 
@@ -86,6 +85,7 @@ void TFrSendSet::FormCreate() {
     ESendNO->setText(row.text(0, u"SendNo"));
     ESendServer->setText(row.text(0, u"SendServer"));
     ESendStatus->setCurrentIndex(row.intValue(0, u"SendStatus") == 0 ? 1 : 0);
+    ESendPass->setPlaceholderText(QStringLiteral("不修改请留空"));
     ShowAccountState();
 }
 
