@@ -1,17 +1,17 @@
 #include "DemoData.h"
 
 #include "DayNumber.h"
+#include "HzSpell.h"
+#include "SchemaV1.h"
+#include "SeedData.h"
+#include "StatementRunner.h"
+#include "Transaction.h"
 #include "demo/CostDemo.h"
 #include "demo/DispatchDemo.h"
 #include "demo/FuelDemo.h"
 #include "demo/RepairDemo.h"
 #include "demo/SmsDemo.h"
 #include "demo/StatusBoardDemo.h"
-#include "HzSpell.h"
-#include "SchemaV1.h"
-#include "SeedData.h"
-#include "StatementRunner.h"
-#include "Transaction.h"
 
 #include <QSet>
 

@@ -325,6 +325,8 @@ TEST_F(FrJCDWTest, MainWindowOpensTheScreenAndClosingStoresTheLayout) {
     TfrmMain window;
     window.resize(1200, 700);
     window.show();
+    // Pages the main window opens by itself (the status board) stay as they are.
+    const qsizetype before = window.MdiArea->subWindowList().size();
     window.RunCommand(QStringLiteral("mnuJCDW"));
     auto* screen =
         qobject_cast<TFrJCDW*>(ScreenRegistry::Instance().OpenScreen(entry->screenText()));
@@ -335,12 +337,12 @@ TEST_F(FrJCDWTest, MainWindowOpensTheScreenAndClosingStoresTheLayout) {
     EXPECT_EQ(screen->cxGrid1->helpKeyword(), QStringLiteral("往来单位"));
     EXPECT_EQ(screen->cxGrid1->hint(), QStringLiteral("往来单位"));
     window.RunCommand(QStringLiteral("mnuJCDW"));
-    EXPECT_EQ(window.MdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window.MdiArea->subWindowList().size(), before + 1);
 
     QPointer<TFrJCDW> alive(screen);
     screen->SbClose->click();
     EXPECT_EQ(ScreenRegistry::Instance().OpenScreen(entry->screenText()), nullptr);
-    EXPECT_TRUE(window.MdiArea->subWindowList().isEmpty());
+    EXPECT_EQ(window.MdiArea->subWindowList().size(), before);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()); // the page frees itself
     EXPECT_TRUE(QFile::exists(home.path(QStringLiteral("Gridini/FrJCDW.ini"))));
