@@ -116,8 +116,8 @@ TListScreen::~TListScreen() {
     if (!layoutSaved_) cxGrid1->saveLayout(TQkGrid::LayoutFile(config_.formName));
 }
 
-QToolButton* TListScreen::MakeButton(QWidget* parent, const QString& name, const QString& caption,
-                                     const QString& glyph) {
+QToolButton* ToolbarButton(QWidget* parent, const QString& name, const QString& caption,
+                           const QString& glyph) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
@@ -128,6 +128,11 @@ QToolButton* TListScreen::MakeButton(QWidget* parent, const QString& name, const
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+QToolButton* TListScreen::MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                                     const QString& glyph) {
+    return ToolbarButton(parent, name, caption, glyph);
 }
 
 void TListScreen::BuildToolbar(QWidget* panel) {

@@ -183,6 +183,10 @@ private:
     bool layoutSaved_ = false;
 };
 
+/// A toolbar button of the screens: caption beside a glyph, no focus, raised on hover.
+QToolButton* ToolbarButton(QWidget* parent, const QString& name, const QString& caption,
+                           const QString& glyph);
+
 /// The registry entry of a list screen class: a page whose `refreshList` hook is
 /// `RefreshList`.
 template <typename Screen> ScreenFactory ListScreenFactory() {

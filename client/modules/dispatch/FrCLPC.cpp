@@ -6,6 +6,7 @@
 #include "DispatchKit.h"
 #include "FrCLPCCC_ADD.h"
 #include "HelpWindow.h"
+#include "ListScreen.h"
 #include "LookupEdit.h"
 #include "QkGrid.h"
 #include "QkPrint.h"
@@ -253,16 +254,7 @@ ScreenFactory TFrCLPC::Factory() {
 
 QToolButton* TFrCLPC::MakeButton(const QString& name, const QString& caption,
                                  const QString& glyph) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setIcon(GlyphIcon(glyph, QColor(0x2f, 0x6f, 0xba), 32));
-    b->setIconSize(QSize(16, 16));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
+    return ToolbarButton(this, name, caption, glyph);
 }
 
 // ---- loading ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "ClientDataset.h"
 #include "FrCLPC.h"
 #include "HelpWindow.h"
+#include "ListScreen.h"
 #include "OperationCatalogue.h"
 #include "QkGrid.h"
 #include "RecordField.h"
@@ -177,16 +178,7 @@ ScreenFactory TFrCLSP::Factory() {
 
 QToolButton* TFrCLSP::MakeButton(const QString& name, const QString& caption,
                                  const QString& glyph) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setIcon(GlyphIcon(glyph, QColor(0x2f, 0x6f, 0xba), 32));
-    b->setIconSize(QSize(16, 16));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
+    return ToolbarButton(this, name, caption, glyph);
 }
 
 bool TFrCLSP::RefreshList(const QString& id) {
