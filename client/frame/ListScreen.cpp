@@ -59,9 +59,7 @@ TListScreen::TListScreen(ListScreenConfig config, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("ListTopPanel"));
-    panel->setStyleSheet(QString::fromUtf8(kStyle));
+    auto* panel = ToolbarPanel(this);
     BuildToolbar(panel);
     layout->addWidget(panel);
 
@@ -114,6 +112,13 @@ TListScreen::TListScreen(ListScreenConfig config, QWidget* parent)
 TListScreen::~TListScreen() {
     // A page that goes with the frame at the end of the program is never closed on its own.
     if (!layoutSaved_) cxGrid1->saveLayout(TQkGrid::LayoutFile(config_.formName));
+}
+
+QFrame* ToolbarPanel(QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("ListTopPanel"));
+    panel->setStyleSheet(QString::fromUtf8(kStyle));
+    return panel;
 }
 
 QToolButton* ToolbarButton(QWidget* parent, const QString& name, const QString& caption,

@@ -19,6 +19,7 @@ QT_BEGIN_NAMESPACE
 class QLineEdit;
 class QMenu;
 class QToolBar;
+class QFrame;
 class QToolButton;
 QT_END_NAMESPACE
 
@@ -182,6 +183,9 @@ private:
     QList<QToolButton*> actionButtons_;
     bool layoutSaved_ = false;
 };
+
+/// The shaded panel above a screen's list that holds its search boxes and buttons.
+QFrame* ToolbarPanel(QWidget* parent);
 
 /// A toolbar button of the screens: caption beside a glyph, no focus, raised on hover.
 QToolButton* ToolbarButton(QWidget* parent, const QString& name, const QString& caption,

@@ -62,12 +62,7 @@ TFrCLSP::TFrCLSP(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("ListTopPanel"));
-    panel->setStyleSheet(QStringLiteral(
-        "#ListTopPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f7f9fc, "
-        "stop:1 #e6edf5); border-bottom: 1px solid #c3cfdd; }"
-        "#ListToolBar { background: transparent; border: none; }"));
+    auto* panel = ToolbarPanel(this);
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(6, 2, 6, 2);
     auto* bar = new QToolBar(panel);
