@@ -15,6 +15,7 @@ void RegisterFuelProcedures();      // refuellings, fuel cards, recharges
 void RegisterCostProcedures();      // accidents, licences, violations, fees, supplies
 void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
 void RegisterSmsProcedures();       // the text-message account, queue and log
+void RegisterReportProcedures();    // the reports (prQ…)
 
 inline void RegisterBusinessProcedures() {
     RegisterBasicProcedures();
@@ -28,6 +29,7 @@ inline void RegisterBusinessProcedures() {
     RegisterCostProcedures();
     RegisterDeleteByIdProcedure();
     RegisterSmsProcedures();
+    RegisterReportProcedures();
 }
 
 } // namespace fleet::db

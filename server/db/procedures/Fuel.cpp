@@ -222,6 +222,12 @@ void RecomputeConsumption(Database& db, const QString& vehicle) {
     }
 }
 
+QString CardRights(Database& db, const QString& card) {
+    return QStringLiteral("(NOT EXISTS (SELECT 1 FROM TCar a WHERE a.YKID = %1.YKCode) OR EXISTS "
+                          "(SELECT 1 FROM TCar a WHERE a.YKID = %1.YKCode AND %2))")
+        .arg(card, proc::VehicleRights(db));
+}
+
 namespace {
 
 // ---- refuellings ----
@@ -412,13 +418,6 @@ const RowSpec kFuelCard{
 
 ResultSet PrTYKZLAdd(ProcedureContext& c) {
     return Refusable(c, Arg(c, u"YKCode"), [&] { return WriteRow(c, kFuelCard); });
-}
-
-/// Cards the user may see: those no vehicle uses, and those of a vehicle the user may see.
-QString CardRights(Database& db, const QString& card) {
-    return QStringLiteral("(NOT EXISTS (SELECT 1 FROM TCar a WHERE a.YKID = %1.YKCode) OR EXISTS "
-                          "(SELECT 1 FROM TCar a WHERE a.YKID = %1.YKCode AND %2))")
-        .arg(card, VehicleRights(db));
 }
 
 const char* const kCardPlate = "(SELECT MIN(p.CLPH) FROM TCar p WHERE p.YKID = k.YKCode)";
