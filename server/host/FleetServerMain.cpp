@@ -1,9 +1,15 @@
 #include "FleetServerMain.h"
 
+#include "AdminError.h"
+#include "AdminTasks.h"
+#include "BackupFiles.h"
+#include "BackupSchedule.h"
 #include "DBLink.h"
+#include "DatabaseBackup.h"
 #include "DemoData.h"
 #include "HomeFolder.h"
 #include "PacketMemory.h"
+#include "ServerAdmin.h"
 #include "ServerHost.h"
 
 #include <QCommandLineParser>
@@ -41,9 +47,21 @@ Commands:
   demo-data       fill the configured database, which must hold no business data yet, with
                   a small fleet office: units, departments, dictionary, partners, repair
                   items, 60 vehicles, 40 drivers and 30 staff members
+  backup [FILE]   back up the database while the server runs (SQLite: online backup;
+                  PostgreSQL: pg_dump); by default into the backup folder of SysConfig.ini
+                  under the name RODIZU<date>_<time>.Bak
+  backups         list the backups in the backup folder, newest first
+  restore FILE    check the backup, take a safety backup of the database, and put the
+                  backup in its place; the server of this home must be stopped (its window
+                  restores while it runs); --yes ends other sessions on a PostgreSQL database
+  upgrade FILE    run an upgrade script (.vq) in one transaction after a backup; the report
+                  is written beside the script
+
+Without --service and with a display, the server runs with its window and tray icon.
 
 Files in the home folder: DBLink.ini (database connection; passwords enciphered),
-fleetserver.ini (listening ports), DB/ (the SQLite database), fleetserver.lock.)";
+fleetserver.ini (listening ports), SysConfig.ini (backup schedule), Backup.log, bak/
+(backups), DB/ (the SQLite database), fleetserver.lock.)";
 
 int Fail(const QString& message, int code = ExitFailure) {
     std::fprintf(stderr, "fleetserver: %s\n", message.toLocal8Bit().constData());
@@ -149,13 +167,20 @@ struct Options {
                                  QStringLiteral("init-db: login name of the administrator a "
                                                 "new database gets (default admin)."),
                                  QStringLiteral("NAME")};
+    QCommandLineOption yes{QStringLiteral("yes"),
+                           QStringLiteral("restore: end other sessions on the database "
+                                          "without asking.")};
+    QCommandLineOption hidden{QStringLiteral("hidden"),
+                              QStringLiteral("Start the window hidden in the tray (the "
+                                             "autostart entry uses it).")};
     QCommandLineOption adminPasswordStdin{
         QStringLiteral("admin-password-stdin"),
         QStringLiteral("init-db: read that administrator's initial password from standard "
                        "input (default: empty).")};
 };
 
-int RunServer(const QCommandLineParser& parser, const Options& o, const QString& home) {
+int RunServer(const QCommandLineParser& parser, const Options& o, const QString& home,
+              const DesktopWindow* window) {
     HostOptions options;
     options.home = home;
     if (parser.isSet(o.port)) {
@@ -186,14 +211,18 @@ int RunServer(const QCommandLineParser& parser, const Options& o, const QString&
     qCInfo(lcMain).noquote() << "fleetserver" << QCoreApplication::applicationVersion()
                              << "starting; home folder" << home;
     ServerHost host(options);
+    ServerAdmin admin(host);
     try {
         host.start();
+        admin.start();
     } catch (const std::exception& e) {
         qCCritical(lcMain).noquote() << e.what();
         return ExitFailure;
     }
     QuitOnSignals(*QCoreApplication::instance());
-    const int code = QCoreApplication::exec();
+    const int code =
+        window ? window->run(host, admin, parser.isSet(o.hidden)) : QCoreApplication::exec();
+    admin.scheduler().stop();
     host.stop();
     qCInfo(lcMain) << "stopped";
     return code;
@@ -301,11 +330,95 @@ int DemoData(const QString& home) {
     return 0;
 }
 
+db::ConnectionSettings StoredConnection(const QString& home) {
+    return ConnectionOf(ReadDBLink(home), home);
+}
+
+int Backup(const QString& home, const QString& file) {
+    const admin::BackupDone done = admin::BackupNow(home, StoredConnection(home), file);
+    std::printf("%s\t%lld\n", done.path.toLocal8Bit().constData(),
+                static_cast<long long>(done.size));
+    return 0;
+}
+
+int ListBackups(const QString& home) {
+    const QString folder = admin::ReadBackupSchedule(home).folder;
+    std::fprintf(stderr, "fleetserver: backups in %s\n", folder.toLocal8Bit().constData());
+    for (const admin::BackupFileInfo& f : admin::ListBackups(folder))
+        std::printf(
+            "%s\t%lld\t%s\n",
+            f.modified.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLocal8Bit().constData(),
+            static_cast<long long>(f.size), f.path.toLocal8Bit().constData());
+    return 0;
+}
+
+int Restore(const QCommandLineParser& parser, const Options& o, const QString& home,
+            const QString& file) {
+    // Sessions of a running server would write on beside the restore: it restores from its
+    // window, or is stopped first.
+    HomeLock lock;
+    QString holder, error;
+    if (!lock.acquire(home, &holder, &error))
+        return Fail(error.isEmpty() ? QStringLiteral("the server of %1 is running: stop it first, "
+                                                     "or restore from its window")
+                                          .arg(home)
+                                    : error);
+    const db::ConnectionSettings settings = StoredConnection(home);
+    admin::CheckBackup(settings, file);
+    if (const int others = admin::OtherDatabaseSessions(settings); others > 0) {
+        if (!parser.isSet(o.yes))
+            return Fail(QStringLiteral("%1 other session(s) use the database; run again with "
+                                       "--yes to end them")
+                            .arg(others));
+        admin::EndOtherDatabaseSessions(settings);
+    }
+    const admin::BackupDone safety = admin::RestoreFromBackup(home, settings, file);
+    std::printf("%s\n", safety.path.toLocal8Bit().constData());
+    return 0;
+}
+
+int Upgrade(const QString& home, const QString& script) {
+    const admin::UpgradeResult r = admin::UpgradeFromScript(home, StoredConnection(home), script);
+    std::printf("%s\n", r.reportPath.toLocal8Bit().constData());
+    return r.committed ? 0 : ExitFailure;
+}
+
+/// Whether the server runs with its window: not as a service, and with a display.
+bool WantsWindow(const QCommandLineParser& parser, const Options& o, const DesktopWindow& window) {
+    if (!window.makeApplication || !window.run || parser.isSet(o.service)) return false;
+    if (!parser.positionalArguments().isEmpty()) return false;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (qEnvironmentVariableIsSet(variable)) return true;
+    return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
+}
+
 } // namespace
 
-int FleetServerMain(int argc, char** argv) {
+int FleetServerMain(int argc, char** argv, const DesktopWindow& window) {
     rpc::KeepPacketMemory();
-    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const Options o;
+    for (const QCommandLineOption* option :
+         {&o.home, &o.service, &o.port, &o.bind, &o.engine, &o.file, &o.server, &o.dbPort,
+          &o.database, &o.user, &o.passwordStdin, &o.localAuth, &o.adminName, &o.adminPasswordStdin,
+          &o.yes, &o.hidden})
+        parser.addOption(*option);
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("init-db, set-connection, demo-data, backup, backups, restore or "
+                       "upgrade; none runs the server."),
+        QStringLiteral("[command [FILE]]"));
+    const bool parsed = parser.parse(arguments);
+    const bool windowed = parsed && WantsWindow(parser, o, window);
+    std::unique_ptr<QCoreApplication> app = windowed
+                                                ? window.makeApplication(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fleetserver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FLEET_VERSION));
     // The journal stamps every line itself.
@@ -314,24 +427,8 @@ int FleetServerMain(int argc, char** argv) {
         QLatin1String(journal ? "" : "%{time yyyy-MM-dd hh:mm:ss} ") +
         QStringLiteral("fleetserver: %{if-warning}warning: %{endif}%{if-critical}error: "
                        "%{endif}%{message}"));
+    if (!parsed) return Fail(parser.errorText() + QStringLiteral(" (see --help)"), ExitUsage);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(kDescription));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const Options o;
-    for (const QCommandLineOption* option :
-         {&o.home, &o.service, &o.port, &o.bind, &o.engine, &o.file, &o.server, &o.dbPort,
-          &o.database, &o.user, &o.passwordStdin, &o.localAuth, &o.adminName,
-          &o.adminPasswordStdin})
-        parser.addOption(*option);
-    parser.addPositionalArgument(
-        QStringLiteral("command"),
-        QStringLiteral("init-db, set-connection or demo-data; none runs the "
-                       "server."),
-        QStringLiteral("[command]"));
-    if (!parser.parse(QCoreApplication::arguments()))
-        return Fail(parser.errorText() + QStringLiteral(" (see --help)"), ExitUsage);
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
         return 0;
@@ -341,15 +438,26 @@ int FleetServerMain(int argc, char** argv) {
         return 0;
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1)
-        return Fail(QStringLiteral("one command at most (see --help)"), ExitUsage);
     const QString command = positional.value(0);
+    const bool takesFile = command == QLatin1String("backup") ||
+                           command == QLatin1String("restore") ||
+                           command == QLatin1String("upgrade");
+    const bool needsFile = takesFile && command != QLatin1String("backup");
+    if (positional.size() > (takesFile ? 2 : 1) || (needsFile && positional.size() < 2))
+        return Fail(needsFile ? QStringLiteral("%1 needs a FILE (see --help)").arg(command)
+                              : QStringLiteral("one command at most (see --help)"),
+                    ExitUsage);
+    const QString file = positional.value(1);
     const QString home = ResolveHome(parser.value(o.home));
     try {
-        if (command.isEmpty()) return RunServer(parser, o, home);
+        if (command.isEmpty()) return RunServer(parser, o, home, windowed ? &window : nullptr);
         if (command == QLatin1String("init-db")) return InitDb(parser, o, home);
         if (command == QLatin1String("set-connection")) return SetConnection(parser, o, home);
         if (command == QLatin1String("demo-data")) return DemoData(home);
+        if (command == QLatin1String("backup")) return Backup(home, file);
+        if (command == QLatin1String("backups")) return ListBackups(home);
+        if (command == QLatin1String("restore")) return Restore(parser, o, home, file);
+        if (command == QLatin1String("upgrade")) return Upgrade(home, file);
     } catch (const std::exception& e) { // a settings file that cannot be read or written
         return Fail(QString::fromUtf8(e.what()));
     }

@@ -215,6 +215,17 @@ void ServerHost::saveStore() const {
     SaveListenerStore(storePath().toStdString(), store);
 }
 
+void ServerHost::setShowHost(bool show) {
+    store_.ShowHost = show;
+    connectionList_.setShowHost(show);
+}
+
+void ServerHost::setRegisteredOnly(bool registeredOnly) {
+    store_.RegisteredOnly = registeredOnly;
+    for (TSocketDispatcher* listener : listeners_)
+        listener->setConnectionFlags(registeredOnly, listener->xmlPackets());
+}
+
 std::vector<quint16> ServerHost::ports() const {
     std::vector<quint16> list;
     for (const TSocketDispatcher* listener : listeners_)

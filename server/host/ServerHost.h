@@ -57,6 +57,11 @@ public:
     int connectionCount() const;
     ConnectionListModel& connectionList() { return connectionList_; }
 
+    /// The window's flags, kept for saveStore(): `ShowHost` also refills the connection list;
+    /// `RegisteredOnly` reaches connections accepted from now on.
+    void setShowHost(bool show);
+    void setRegisteredOnly(bool registeredOnly);
+
 private:
     void startDatabase();
     void startListeners();
