@@ -16,6 +16,8 @@ void RegisterCostProcedures();      // accidents, licences, violations, fees, su
 void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
 void RegisterSmsProcedures();       // the text-message account, queue and log
 void RegisterReportProcedures();    // the reports (prQ…)
+void RegisterReminderProcedures();  // the expiry reminders
+void RegisterTaskProcedures();      // a vehicle's or driver's month day by day
 
 inline void RegisterBusinessProcedures() {
     RegisterBasicProcedures();
@@ -30,6 +32,8 @@ inline void RegisterBusinessProcedures() {
     RegisterDeleteByIdProcedure();
     RegisterSmsProcedures();
     RegisterReportProcedures();
+    RegisterReminderProcedures();
+    RegisterTaskProcedures();
 }
 
 } // namespace fleet::db
