@@ -58,6 +58,7 @@ constexpr OperationInfo kOperations[] = {
     {op::SystemParameters, "system parameters", &TSysSetRec},
     {op::CountTable, "count the rows of a table text"},
     {op::SmsBalance, "message-gateway balance"},
+    {op::ImportSheet, "import one sheet of a workbook in one transaction"},
     {op::SelectFirstRow, "generic select with parameters, first row as a list"},
     {op::ExecWithParameters, "generic statement with parameters"},
     {op::UpdateVersion, "client update: version number"},

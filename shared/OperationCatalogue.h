@@ -61,6 +61,7 @@ enum : int {
     SystemParameters = 104,
     CountTable = 110,
     SmsBalance = 111,
+    ImportSheet = 120,
     SelectFirstRow = 200,
     ExecWithParameters = 201,
     UpdateVersion = 300,

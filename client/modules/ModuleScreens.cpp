@@ -2,6 +2,7 @@
 
 #include "ScreenRegistry.h"
 #include "admin/FrDataClear.h"
+#include "admin/FrmInData.h"
 #include "admin/FrRole.h"
 #include "admin/FrUserAuth.h"
 #include "admin/FrmSysSet.h"
@@ -87,6 +88,7 @@ const struct {
     {u"TFrUserAuth", TFrUserAuth::Factory},
     {u"TFrmSysSet", ModalFactory<TFrmSysSet>},
     {u"TFrDataClear", ModalFactory<TFrDataClear>},
+    {u"TFrmInData", ModalFactory<TFrmInData>},
     // 短信
     {u"TFrSendSet", ModalFactory<TFrSendSet>},
     {u"TFrQSendSm", ListScreenFactory<TFrQSendSm>},

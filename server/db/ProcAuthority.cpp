@@ -389,6 +389,7 @@ std::span<const AdministrationRight> AdministrationRights() {
         {104, "prTSysSet", {"0903"}},             // system parameters
         {53, "prTSendSet_Add", {"0908", "0909"}}, // text-message account
         {111, nullptr, {"0908", "0909"}},         // the account at the gateway
+        {120, nullptr, {"0905", nullptr}},        // workbook import
         {0, "prTSenMesg_Sel", {"0908", "0909"}},
         {0, "prTSendMessage_Sel", {"0909", nullptr}}, // the queue is the sender's
         {0, "prTSendMessage_Add", {"0909", nullptr}},

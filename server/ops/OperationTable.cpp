@@ -4,6 +4,7 @@
 #include "CostOperations.h"
 #include "DispatchOperations.h"
 #include "FuelOperations.h"
+#include "ImportOperations.h"
 #include "MasterDataOperations.h"
 #include "RepairOperations.h"
 #include "SessionOperations.h"
@@ -36,6 +37,7 @@ void InstallHandlers() {
     RegisterFuelOperations();
     RegisterRepairOperations();
     RegisterCostOperations();
+    RegisterImportOperations();
     RegisterSmsOperations(Handlers()); // after the vehicle-use operations it wakes after
     // Last: wraps the administration handlers registered above in the authority check.
     GuardAdministrationOperations(Handlers());

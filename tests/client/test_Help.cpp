@@ -74,6 +74,7 @@ const std::map<QString, QString> kPageOfCommand = {
     {QStringLiteral("mnuUserAuth"), QStringLiteral("user_authority.html")},
     {QStringLiteral("mnuSysSet"), QStringLiteral("system_parameters.html")},
     {QStringLiteral("mnuDataClear"), QStringLiteral("data_clearing.html")},
+    {QStringLiteral("mnuInData"), QStringLiteral("data_import.html")},
     {QStringLiteral("mnuDXSZ"), QStringLiteral("sms_settings.html")},
     {QStringLiteral("navSMS"), QStringLiteral("sms_settings.html")},
     {QStringLiteral("mnuQDXJL"), QStringLiteral("sms_log.html")},

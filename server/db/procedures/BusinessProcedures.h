@@ -15,6 +15,7 @@ void RegisterFuelProcedures();      // refuellings, fuel cards, recharges
 void RegisterCostProcedures();      // accidents, licences, violations, fees, supplies
 void RegisterDeleteByIdProcedure(); // prTDeleteID: the areas register their table numbers
 void RegisterSmsProcedures();       // the text-message account, queue and log
+void RegisterImportProcedures();    // what the workbook import writes through
 void RegisterReportProcedures();    // the reports (prQ…)
 void RegisterReminderProcedures();  // the expiry reminders
 void RegisterTaskProcedures();      // a vehicle's or driver's month day by day
@@ -31,6 +32,7 @@ inline void RegisterBusinessProcedures() {
     RegisterCostProcedures();
     RegisterDeleteByIdProcedure();
     RegisterSmsProcedures();
+    RegisterImportProcedures();
     RegisterReportProcedures();
     RegisterReminderProcedures();
     RegisterTaskProcedures();
