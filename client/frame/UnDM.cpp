@@ -1,9 +1,11 @@
 #include "UnDM.h"
 
 #include "ClientDataset.h"
+#include "ClientHome.h"
 #include "DayNumber.h"
 #include "OperationCatalogue.h"
 #include "QkFuction.h"
+#include "ServerTrust.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +24,7 @@ namespace fleet::client {
 
 using fleet::Variant;
 using fleet::rpc::RpcError;
+using fleet::rpc::ServerTrust;
 
 TDM* DM = nullptr;
 QString LoginUserID;
@@ -100,6 +103,7 @@ QString TransportDetail(QString text) {
         {"no response within ", u"无应答，等待毫秒数："},
         {"request not sent within ", u"请求未能发出，等待毫秒数："},
         {"bad response frame", u"应答帧有误"},
+        {"TLS handshake failed: ", u"加密握手失败（服务器可能未开启加密连接）："},
         {"malformed response", u"应答格式有误"},
         {"no data module", u"数据模块未建立"},
     };
@@ -165,6 +169,23 @@ private:
     QAbstractButton* button_;
 };
 
+/// The first connection to a server whose certificate no authority vouches for: the user
+/// compares the fingerprint with the one the administrator has (the server logs it).
+bool AskFirstContact(const QString& server, const QString& fingerprint) {
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = QStringLiteral("验证服务器证书");
+    request.text = QStringLiteral("首次以加密方式连接应用服务器 %1。\n\n"
+                                  "服务器证书的指纹（SHA-256）：\n%2\n\n"
+                                  "请与系统管理员核对此指纹（服务器启动时记录在日志中），"
+                                  "一致才可信任。信任后本机记住该证书，证书若改变将拒绝连接。\n\n"
+                                  "是否信任该服务器并继续连接？")
+                       .arg(server, fingerprint);
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::No;
+    return ShowMessage(nullptr, request) == QMessageBox::Yes;
+}
+
 } // namespace
 
 // ---- TDM ------------------------------------------------------------------------------------
@@ -179,9 +200,12 @@ TDM::~TDM() {
     if (DM == this) DM = nullptr;
 }
 
-void TDM::Connect(const QString& address, quint16 port) {
+void TDM::Connect(const QString& address, quint16 port, bool encrypted) {
     address_ = address;
     port_ = port;
+    sconn_.setTrust(encrypted ? std::make_shared<const ServerTrust>(
+                                    HomeFile(QStringLiteral("KnownServers.ini")), AskFirstContact)
+                              : nullptr);
     sconn_.connectTo(address, port);
 }
 

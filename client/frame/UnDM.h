@@ -48,13 +48,16 @@ public:
 
     /// The socket connection (address and port are given by `Connect`).
     fleet::rpc::RpcClient& SConn() { return sconn_; }
-    /// Closes any earlier connection, then connects. Throws rpc::RpcError on failure.
-    void Connect(const QString& address, quint16 port);
+    /// Closes any earlier connection, then connects, by TLS when `encrypted` (the server's
+    /// certificate trusted by the system or pinned in "KnownServers.ini" of the home folder,
+    /// the user asked at the first connection). Throws rpc::RpcError on failure.
+    void Connect(const QString& address, quint16 port, bool encrypted = false);
     void Close();
     bool Connected() const;
     /// Where the connection goes / went ("" and 0 before the first `Connect`).
     QString Address() const { return address_; }
     quint16 Port() const { return port_; }
+    bool Encrypted() const { return sconn_.encrypted(); }
 
     /// `ResultData(OpZT, StrSql)` with the select text; the rows go into `data`.
     /// Every failure reaches the caller: rpc::RpcError for the transport or an error that

@@ -164,7 +164,7 @@ void TFrmLogin::BOKClick() {
         // which is what a login needs anyway.
         if (DM && !DM->Connected() && !DM->Address().isEmpty()) {
             try {
-                DM->Connect(DM->Address(), DM->Port());
+                DM->Connect(DM->Address(), DM->Port(), DM->Encrypted());
             } catch (const std::exception&) {
                 // SetDataVar reports the failure below.
             }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,15 @@ std::string SysdataFile() {
 }
 
 } // namespace
+
+bool EncryptedConnection(const std::string& sysdata, const QString& server) {
+    const QString value = QString::fromStdString(ReadIni(sysdata, "Sysdata", "Encrypt")).trimmed();
+    if (value == u"1") return true;
+    if (value == u"0") return false;
+    const QString host = server.trimmed();
+    return !(QHostAddress(host).isLoopback() ||
+             host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0);
+}
 
 TfrmConnectSet::TfrmConnectSet(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmConnectSet"));
@@ -50,6 +60,11 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent) : QDialog(parent) {
     EPort->setButtonSymbols(QAbstractSpinBox::NoButtons);
     EPort->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    EEncrypt = new QComboBox(this);
+    EEncrypt->setObjectName(QStringLiteral("EEncrypt"));
+    EEncrypt->addItem(Tr("加密连接(TLS)"), QStringLiteral("1"));
+    EEncrypt->addItem(Tr("不加密(仅限本机服务器)"), QStringLiteral("0"));
+
     RLOption = new QLabel(Tr("服务器IP:"), this);
     RLOption->setObjectName(QStringLiteral("RLOption"));
 
@@ -73,6 +88,7 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent) : QDialog(parent) {
     form->addRow(Tr("登录选项:"), EOption);
     form->addRow(RLOption, EServer);
     form->addRow(Tr("连接端口:"), EPort);
+    form->addRow(Tr("传输加密:"), EEncrypt);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -86,7 +102,7 @@ TfrmConnectSet::TfrmConnectSet(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     layout->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(380, 230);
+    setFixedSize(380, 262);
 
     EnterMovesFocus(EServer);
     EnterMovesFocus(EPort);
@@ -112,6 +128,7 @@ void TfrmConnectSet::FormShow() {
         const int index = EOption->findData(option);
         EOption->setCurrentIndex(index >= 0 ? index : 0);
         EOptionChange();
+        EEncrypt->setCurrentIndex(EncryptedConnection(file, EServer->text()) ? 0 : 1);
     } catch (const std::exception&) {
         ShowInfo(this, Tr("其它错误!"));
     }
@@ -144,6 +161,7 @@ void TfrmConnectSet::RzBitBtn1Click() {
         WriteIni(file, "Sysdata", "DBPort", EPort->cleanText().trimmed().toStdString());
         WriteIni(file, "Sysdata", "EOption",
                  EOption->currentData().toString().trimmed().toStdString());
+        WriteIni(file, "Sysdata", "Encrypt", EEncrypt->currentData().toString().toStdString());
         // Before a session the program starts again with the setting at once; a running
         // session keeps its connection until the next start.
         ShowInfo(this, DM && DM->Connected() ? Tr("设置参数成功,下次启动时应用该配置！")

@@ -4,6 +4,7 @@
 #include "OperationCatalogue.h"
 #include "QkFuction.h"
 #include "UnDM.h"
+#include "unConnectSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,7 @@ QString ConnectFailure(const std::exception& e, const QString& address, quint16 
         {"not found", "找不到该主机"},
         {"no answer within", "连接超时"},
         {"unreachable", "网络不可达"},
+        {"TLS handshake", "加密握手失败，服务器可能未开启加密连接"},
     };
     for (const auto& cause : causes) {
         if (detail.contains(QLatin1StringView(cause.system), Qt::CaseInsensitive)) {
@@ -168,7 +170,15 @@ bool TfrmSplash::CheckConnect() {
         try {
             if (port <= 0 || port > 65535)
                 throw std::runtime_error(Tr("端口 %1 无效").arg(port).toStdString());
-            DM->Connect(address.trimmed(), static_cast<quint16>(port));
+            DM->Connect(address.trimmed(), static_cast<quint16>(port),
+                        EncryptedConnection(sysdata, server));
+        } catch (const fleet::rpc::RpcError& e) {
+            // A refused certificate is said in full: the user has to act on it.
+            ShowInfo(this, e.kind() == fleet::rpc::RpcError::Kind::Untrusted
+                               ? QString::fromUtf8(e.what())
+                               : Tr("连接服务器失败:") +
+                                     ConnectFailure(e, address.trimmed(), quint16(port)));
+            return false;
         } catch (const std::exception& e) {
             ShowInfo(this,
                      Tr("连接服务器失败:") + ConnectFailure(e, address.trimmed(), quint16(port)));

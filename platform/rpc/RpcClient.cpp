@@ -1,5 +1,8 @@
 #include "RpcClient.h"
 
+#include "ServerTrust.h"
+
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace fleet::rpc {
@@ -11,14 +14,42 @@ RpcClient::~RpcClient() = default;
 void RpcClient::connectTo(const QString& host, quint16 port, int timeoutMs) {
     close();
     peer_ = QStringLiteral("%1:%2").arg(host).arg(port);
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(host, port);
-    if (!socket->waitForConnected(timeoutMs)) {
-        const QString why = socket->error() == QAbstractSocket::SocketTimeoutError
+    const auto failed = [&](QTcpSocket& socket, const QString& step) {
+        const QString why = socket.error() == QAbstractSocket::SocketTimeoutError
                                 ? QStringLiteral("no answer within %1 ms").arg(timeoutMs)
-                                : socket->errorString();
-        throw RpcError(RpcError::Kind::Transport,
-                       QStringLiteral("cannot connect to %1: %2").arg(peer_, why));
+                                : socket.errorString();
+        return RpcError(RpcError::Kind::Transport,
+                        QStringLiteral("cannot connect to %1: %2%3").arg(peer_, step, why));
+    };
+    std::unique_ptr<QTcpSocket> socket;
+    if (trust_) {
+        auto tls = std::make_unique<QSslSocket>();
+        tls->setProtocol(QSsl::TlsV1_2OrLater);
+        // The handshake goes on past the system's verdict; the verdict and the pin decide
+        // below, before a byte of ours is sent.
+        bool systemTrusted = true;
+        QSslSocket* raw = tls.get();
+        QObject::connect(raw, &QSslSocket::sslErrors, raw, [raw, &systemTrusted] {
+            systemTrusted = false;
+            raw->ignoreSslErrors();
+        });
+        tls->connectToHostEncrypted(host, port);
+        if (!tls->waitForEncrypted(timeoutMs))
+            throw failed(*tls, tls->state() == QAbstractSocket::ConnectedState ||
+                                       tls->error() == QAbstractSocket::RemoteHostClosedError ||
+                                       tls->error() == QAbstractSocket::SslHandshakeFailedError
+                                   ? QStringLiteral("TLS handshake failed: ")
+                                   : QString());
+        const QString refusal = trust_->check(peer_, tls->peerCertificate(), systemTrusted);
+        if (!refusal.isEmpty()) {
+            tls->abort();
+            throw RpcError(RpcError::Kind::Untrusted, refusal);
+        }
+        socket = std::move(tls);
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(host, port);
+        if (!socket->waitForConnected(timeoutMs)) throw failed(*socket, QString());
     }
     // Small request frames must not wait for Nagle's algorithm.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);

@@ -20,13 +20,16 @@ QT_END_NAMESPACE
 
 namespace fleet::rpc {
 
+class ServerTrust;
+
 /// A failed call. Server: the message of an error that escaped the remote method (the
 /// connection stays usable). Transport: the connection failed or the answer made no sense;
 /// the connection is closed, and the message is technical English for the screens to
-/// translate.
+/// translate. Untrusted: the client refused the server's certificate; the message is the
+/// user's (Chinese), and trying again is no use until someone acts.
 class RpcError : public std::runtime_error {
 public:
-    enum class Kind { Server, Transport };
+    enum class Kind { Server, Transport, Untrusted };
     RpcError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     RpcError(Kind kind, const QString& message) : RpcError(kind, message.toStdString()) {}
     Kind kind() const { return kind_; }
@@ -46,7 +49,12 @@ public:
     RpcClient(const RpcClient&) = delete;
     RpcClient& operator=(const RpcClient&) = delete;
 
-    /// Closes any earlier connection first. Throws RpcError (Transport) on failure.
+    /// Connections opened from now on use TLS, the server's certificate checked by `trust`;
+    /// none (the default) is plain TCP.
+    void setTrust(std::shared_ptr<const ServerTrust> trust) { trust_ = std::move(trust); }
+    bool encrypted() const { return trust_ != nullptr; }
+    /// Closes any earlier connection first. Throws RpcError: Transport on failure,
+    /// Untrusted when the server's certificate is refused (nothing has been sent then).
     void connectTo(const QString& host, quint16 port, int timeoutMs = 5000);
     void close();
     bool isConnected() const;
@@ -71,6 +79,7 @@ private:
     [[noreturn]] void transportFailure(const QString& what);
 
     std::unique_ptr<QTcpSocket> socket_;
+    std::shared_ptr<const ServerTrust> trust_;
     QByteArray buffer_;
     QString peer_;
     quint64 nextId_ = 1;

@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QScopedValueRollback>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -71,6 +72,16 @@ QString PeerAddressText(qintptr descriptor) {
     return v4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
+// The first byte of a TLS connection: the content type of a handshake record.
+constexpr char kTlsHandshakeRecord = 0x16;
+
+/// Answer bytes queued and not yet on the wire; for TLS those waiting to be encrypted
+/// and those encrypted but unsent.
+qint64 UnsentBytes(QTcpSocket& socket) {
+    const auto* tls = qobject_cast<QSslSocket*>(&socket);
+    return socket.bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
 // Descriptors a connection holds by the admission's estimate: its socket, and once signed
 // in its database connection (on SQLite the file and its WAL; the shared memory file is
 // shared by the process). Each connection thread holds its event loop's wake-up descriptor.
@@ -78,6 +89,20 @@ constexpr int kUnsignedDescriptors = 1;
 constexpr int kSignedDescriptors = 3;
 
 } // namespace
+
+// ---- TransportSecurity ----
+
+bool TransportSecurity::plainAllowed(const QHostAddress& peer) const {
+    if (!tls) return true;
+    bool v4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&v4);
+    return plainFromLoopback && (v4 ? QHostAddress(ipv4) : peer).isLoopback();
+}
+
+QString PlainRefusedText() {
+    return QStringLiteral(
+        "应用服务器只接受加密连接，请在主机设置中选择“加密连接(TLS)”后重新连接！");
+}
 
 // ---- Admission ----
 
@@ -221,6 +246,18 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::unique_ptr<IVQServer> sess
     socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &RpcConnection::processInput);
     connect(socket_, &QTcpSocket::bytesWritten, this, &RpcConnection::processInput);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket_)) {
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, &RpcConnection::processInput);
+        connect(tls, &QSslSocket::encrypted, this, [this] {
+            transport_ = Transport::Open;
+            watchFrame(false);
+            processInput();
+        });
+        connect(tls, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (transport_ == Transport::Handshake && e != QAbstractSocket::RemoteHostClosedError)
+                fail(QStringLiteral("TLS handshake failed: %1").arg(socket_->errorString()));
+        });
+    }
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
         if (!closed_ && (!buffer_.isEmpty() || socket_->bytesAvailable() > 0))
             qCInfo(lcRpc).noquote() << "connection from" << peer_ << "ended inside a frame";
@@ -256,6 +293,29 @@ void RpcConnection::setFrameDeadline(std::chrono::milliseconds limit) {
         delete frameTimer_;
         frameTimer_ = nullptr;
     }
+}
+
+void RpcConnection::setTransportSecurity(std::shared_ptr<const TransportSecurity> security) {
+    security_ = std::move(security);
+    transport_ = security_ && security_->tls && qobject_cast<QSslSocket*>(socket_)
+                     ? Transport::Undecided
+                     : Transport::Open;
+}
+
+bool RpcConnection::chooseTransport() {
+    char first = 0;
+    // QSslSocket peeks at an unencrypted socket without taking the bytes from it, so that a
+    // handshake started now still reads them.
+    if (socket_->peek(&first, 1) != 1) return false;
+    if (first == kTlsHandshakeRecord) {
+        transport_ = Transport::Handshake;
+        watchFrame(true);
+        qobject_cast<QSslSocket*>(socket_)->startServerEncryption();
+        return false;
+    }
+    transport_ =
+        security_->plainAllowed(socket_->peerAddress()) ? Transport::Open : Transport::PlainRefused;
+    return true;
 }
 
 void RpcConnection::restartIdleTimer() {
@@ -327,9 +387,11 @@ void RpcConnection::processInput() {
     // A session that spins an event loop of its own must not bring us back in here mid-frame.
     if (processing_) return;
     const QScopedValueRollback<bool> guard(processing_, true);
-    std::size_t done = 0; // bytes of buffer_ already served
+    if (transport_ == Transport::Undecided && !chooseTransport()) return;
+    if (transport_ == Transport::Handshake) return; // encrypted() brings us back
+    std::size_t done = 0;                           // bytes of buffer_ already served
     while (!closed_) {
-        if (socket_->bytesToWrite() > kWriteBacklog) break; // bytesWritten brings us back
+        if (UnsentBytes(*socket_) > kWriteBacklog) break; // bytesWritten brings us back
         const FrameResult frame = ParseFrame(AsBytes(buffer_).subspan(done), currentFrameLimit());
         if (frame.status == FrameResult::Error) {
             fail(QString::fromStdString(frame.message));
@@ -360,6 +422,16 @@ void RpcConnection::serve(std::span<const std::uint8_t> payload) {
     const DecodeResult decoded = DecodeRequest(payload, request);
     if (decoded.status == DecodeStatus::Malformed) {
         fail(QStringLiteral("malformed request: %1").arg(decoded.message));
+        return;
+    }
+    if (transport_ == Transport::PlainRefused) {
+        // Said once in words the client shows, then the connection ends unserved.
+        qCWarning(lcRpc).noquote() << "closing the connection from" << peer_
+                                   << "- plain TCP from another machine, TLS required";
+        socket_->write(EncodeFrame(EncodeResponse(ErrorResponse(request.id, PlainRefusedText()))));
+        socket_->flush();
+        finish();
+        socket_->disconnectFromHost();
         return;
     }
     const Response response = decoded.status == DecodeStatus::BadShape
@@ -414,6 +486,10 @@ RpcServer::RpcServer(SessionFactory factory, QObject* parent)
 
 void RpcServer::setAdmission(std::shared_ptr<Admission> admission) {
     if (admission) admission_ = std::move(admission);
+}
+
+void RpcServer::setTransportSecurity(TransportSecurity security) {
+    security_ = std::make_shared<const TransportSecurity>(std::move(security));
 }
 
 void RpcServer::pauseAfterAcceptError(QAbstractSocket::SocketError error) {
@@ -525,12 +601,15 @@ void RpcServer::incomingConnection(qintptr socketDescriptor) {
     QMetaObject::invokeMethod(
         &worker->anchor,
         [this, worker, id, socketDescriptor, factory = factory_, limit = frameLimit_,
-         timeout = idleTimeout_] { serve(*worker, id, socketDescriptor, factory, limit, timeout); },
+         timeout = idleTimeout_, security = security_] {
+            serve(*worker, id, socketDescriptor, factory, limit, timeout, security);
+        },
         Qt::QueuedConnection);
 }
 
 void RpcServer::serve(Worker& worker, quint64 id, qintptr descriptor, const SessionFactory& factory,
-                      std::size_t frameLimit, std::chrono::milliseconds idleTimeout) {
+                      std::size_t frameLimit, std::chrono::milliseconds idleTimeout,
+                      std::shared_ptr<const TransportSecurity> security) {
     {
         QMutexLocker lock(&mutex_);
         worker.pendingDescriptor = -1;
@@ -541,7 +620,14 @@ void RpcServer::serve(Worker& worker, quint64 id, qintptr descriptor, const Sess
         if (worker.counted) admission_->release(worker.address, worker.signedIn);
         worker.counted = false;
     };
-    auto socket = std::make_unique<QTcpSocket>();
+    std::unique_ptr<QTcpSocket> socket;
+    if (security && security->tls) {
+        auto tls = std::make_unique<QSslSocket>();
+        tls->setSslConfiguration(*security->tls);
+        socket = std::move(tls);
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+    }
     if (!socket->setSocketDescriptor(descriptor)) {
         qCWarning(lcRpc) << "cannot take over an accepted connection:" << socket->errorString();
         ::close(static_cast<int>(descriptor));
@@ -573,6 +659,7 @@ void RpcServer::serve(Worker& worker, quint64 id, qintptr descriptor, const Sess
     connection->setIdleTimeout(idleTimeout);
     connection->setUnsignedIdleTimeout(limits.unsignedIdle);
     connection->setFrameDeadline(limits.frameDeadline);
+    connection->setTransportSecurity(std::move(security));
     connect(
         connection, &RpcConnection::signedIn, &worker.anchor,
         [this, &worker] {

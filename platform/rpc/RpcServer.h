@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <chrono>
@@ -96,6 +97,20 @@ private:
     int threads_ = 0;
 };
 
+/// How a listener's connections travel. With a TLS configuration (the server's certificate and
+/// key) a client may open TLS: its first byte is then a TLS handshake record (0x16), which no
+/// plain frame can start with (its length would be far above any frame limit). A connection
+/// that starts otherwise is plain TCP, served only when it is allowed for its peer.
+struct TransportSecurity {
+    std::optional<QSslConfiguration> tls;
+    bool plainFromLoopback = true; // plain TCP from the server's own machine, when TLS is on
+    /// Whether a plain connection from `peer` is served.
+    bool plainAllowed(const QHostAddress& peer) const;
+};
+
+/// The answer to a plain connection where only TLS is served.
+QString PlainRefusedText();
+
 /// Runs one well-shaped request against the session and builds its answer; unknown methods,
 /// wrong argument counts, escaping exceptions and invalid packets become "error" answers.
 Response Dispatch(IVQServer& session, Request request);
@@ -122,6 +137,10 @@ public:
     /// to its last (zero or less: none).
     void setUnsignedIdleTimeout(std::chrono::milliseconds limit);
     void setFrameDeadline(std::chrono::milliseconds limit);
+    /// Before the first byte is read: the socket, a QSslSocket when `security` has TLS,
+    /// starts TLS or stays plain by what the client sends first. The TLS handshake is held
+    /// to the frame deadline.
+    void setTransportSecurity(std::shared_ptr<const TransportSecurity> security);
 
 public slots:
     /// Drops the connection at once.
@@ -134,6 +153,8 @@ signals:
     void signedIn();
 
 private:
+    enum class Transport { Open, Undecided, Handshake, PlainRefused };
+    bool chooseTransport();
     void processInput();
     void serve(std::span<const std::uint8_t> payload);
     void restartIdleTimer();
@@ -152,6 +173,8 @@ private:
     std::chrono::milliseconds unsignedIdleLimit_{0};
     QTimer* frameTimer_ = nullptr; // child of this, when a deadline is set
     std::chrono::milliseconds frameDeadline_{0};
+    std::shared_ptr<const TransportSecurity> security_;
+    Transport transport_ = Transport::Open;
     bool signedIn_ = false;
     bool closed_ = false;
     bool processing_ = false;
@@ -187,6 +210,9 @@ public:
     /// The counts and limits this listener admits against; listeners of one process share
     /// one so that their limits are the process's. Each listener has its own until then.
     void setAdmission(std::shared_ptr<Admission> admission);
+    /// TLS and plain TCP for connections accepted afterwards; plain TCP only by default.
+    void setTransportSecurity(TransportSecurity security);
+    bool tlsOffered() const { return security_ && security_->tls.has_value(); }
     Admission& admission() const { return *admission_; }
     /// How many finished connection threads are kept for reuse (0 = none, the default).
     void setThreadCacheSize(int size);
@@ -218,7 +244,8 @@ protected:
 private:
     struct Worker;
     void serve(Worker& worker, quint64 id, qintptr descriptor, const SessionFactory& factory,
-               std::size_t frameLimit, std::chrono::milliseconds idleTimeout);
+               std::size_t frameLimit, std::chrono::milliseconds idleTimeout,
+               std::shared_ptr<const TransportSecurity> security);
     void endConnection(Worker& worker);
     void trimIdleThreads();
     void refuse(qintptr descriptor, const QString& peer, const QString& why);
@@ -226,6 +253,7 @@ private:
 
     SessionFactory factory_;
     std::shared_ptr<Admission> admission_;
+    std::shared_ptr<const TransportSecurity> security_;
     int refusedUnlogged_ = 0; // refusals since the last line about them
     QDateTime lastRefusalLog_;
     std::size_t frameLimit_ = kDefaultFrameLimit;

@@ -4,6 +4,7 @@
 #include "SignInThrottle.h"
 #include "SmsOperations.h"
 #include "TConn.h"
+#include "TlsIdentity.h"
 #include "UnVQServer.h"
 
 #include <QDir>
@@ -145,6 +146,7 @@ void ServerHost::startListeners() {
                .arg(limits.unsignedTotal)
                .arg(limits.unsignedPerAddress)
                .arg(rpc::Admission::descriptorBudget() / 4);
+    const rpc::TransportSecurity security = transportSecurity();
     for (const TSocketSettings& settings : ports) {
         TSocketDispatcher* listener = nullptr;
         try {
@@ -154,6 +156,7 @@ void ServerHost::startListeners() {
         }
         listener->setConnectionFlags(store_.RegisteredOnly, true);
         listener->setAdmission(admission_);
+        listener->setTransportSecurity(security);
         listeners_.push_back(listener);
         connectionList_.watch(listener);
         connect(
@@ -182,6 +185,33 @@ void ServerHost::startListeners() {
         qCInfo(lcHost).noquote() << "listening on port" << listener->port();
     }
     connectionList_.setShowHost(store_.ShowHost);
+}
+
+rpc::TransportSecurity ServerHost::transportSecurity() const {
+    rpc::TransportSecurity security;
+    const TlsSettings& tls = store_.tls;
+    if (!tls.Tls) {
+        qCWarning(lcHost).noquote() << "TLS is off (Tls=0 in fleetserver.ini): sign-ins and "
+                                       "data travel unencrypted";
+        return security;
+    }
+    TlsIdentity identity;
+    try {
+        identity = LoadTlsIdentity(options_.home, tls);
+    } catch (const TlsError& e) {
+        throw StartError(QString::fromUtf8(e.what()));
+    }
+    if (!identity.warning.isEmpty()) qCWarning(lcHost).noquote() << identity.warning;
+    qCInfo(lcHost).noquote()
+        << QStringLiteral("TLS: %1certificate %2, SHA-256 fingerprint %3 (clients show it at "
+                          "their first connection); plain TCP %4")
+               .arg(identity.created ? QStringLiteral("new ") : QString(), identity.certificateFile,
+                    identity.fingerprint,
+                    tls.PlainLoopback ? QStringLiteral("from this machine only")
+                                      : QStringLiteral("refused"));
+    security.tls = identity.configuration;
+    security.plainFromLoopback = tls.PlainLoopback;
+    return security;
 }
 
 void ServerHost::watchConnectState() {

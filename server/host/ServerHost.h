@@ -65,6 +65,8 @@ public:
 private:
     void startDatabase();
     void startListeners();
+    /// TLS as fleetserver.ini sets it; throws StartError when its files fail.
+    rpc::TransportSecurity transportSecurity() const;
     void watchConnectState();
 
     HostOptions options_;

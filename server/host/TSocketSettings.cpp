@@ -151,6 +151,10 @@ ListenerStore LoadListenerStore(const std::string& path) {
     count("SignInNameFailures", l.SignInNameFailures, 1);
     count("SignInAddressFailures", l.SignInAddressFailures, 1);
     count("SignInLockMinutes", l.SignInLockMinutes, 0);
+    store.tls.Tls = settings.flag("Tls", store.tls.Tls);
+    store.tls.PlainLoopback = settings.flag("PlainLoopback", store.tls.PlainLoopback);
+    store.tls.CertificateFile = settings.text("CertificateFile").trimmed();
+    store.tls.KeyFile = settings.text("KeyFile").trimmed();
     return store;
 }
 
@@ -181,6 +185,10 @@ void SaveListenerStore(const std::string& path, const ListenerStore& store) {
           std::pair{"SignInAddressFailures", l.SignInAddressFailures},
           std::pair{"SignInLockMinutes", l.SignInLockMinutes}})
         ini.setValue(kSettingsSection, key, std::to_string(value));
+    ini.setValue(kSettingsSection, "Tls", store.tls.Tls ? "1" : "0");
+    ini.setValue(kSettingsSection, "PlainLoopback", store.tls.PlainLoopback ? "1" : "0");
+    ini.setValue(kSettingsSection, "CertificateFile", store.tls.CertificateFile.toStdString());
+    ini.setValue(kSettingsSection, "KeyFile", store.tls.KeyFile.toStdString());
     ini.save(path);
 }
 

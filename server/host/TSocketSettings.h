@@ -74,12 +74,24 @@ struct ServerLimits {
     bool operator==(const ServerLimits&) const = default;
 };
 
+/// TLS of every port, keys of our own in "Settings". On by default: the wire carries
+/// password digests that work as credentials, and a certificate made on the first start
+/// costs the office nothing to set up.
+struct TlsSettings {
+    bool Tls = true;           // clients may use TLS; plain TCP only as PlainLoopback allows
+    bool PlainLoopback = true; // plain TCP from this machine (set 0 behind a local proxy)
+    QString CertificateFile;   // PEM; "" = tls/server.crt in the home folder, made when missing
+    QString KeyFile;           // PEM, unencrypted; "" = tls/server.key beside it
+    bool operator==(const TlsSettings&) const = default;
+};
+
 /// Everything the store holds.
 struct ListenerStore {
     std::vector<TSocketSettings> ports; // in the order of their sections
     bool ShowHost = false;
     bool RegisteredOnly = true;
     ServerLimits limits;
+    TlsSettings tls;
 };
 
 /// Refuses values outside the ranges of the port page (port 1 to 32767, thread cache 0 to
