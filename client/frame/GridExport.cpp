@@ -5,6 +5,7 @@
 #include "ReportTemplate.h"
 #include "UnDM.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,16 @@ QByteArray CellText(const QString& text) {
     return (text.size() > 32767 ? text.left(32767) : text).toUtf8();
 }
 
-void WriteExcel(const ReportData& data, const QString& path, const QString& title) {
+QByteArray PngBytes(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+void WriteExcel(const ReportData& data, const QString& path, const QString& title,
+                const QImage& picture) {
     // The workbook goes to a temporary file beside the target and replaces it only when
     // complete, so that a failed export never leaves half a file in place of an old one.
     const QFileInfo target(path);
@@ -99,6 +109,12 @@ void WriteExcel(const ReportData& data, const QString& path, const QString& titl
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                              std::clamp(widths[static_cast<std::size_t>(c)] + 2, 6, 60), nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
+    const QByteArray png = picture.isNull() ? QByteArray() : PngBytes(picture);
+    if (!png.isEmpty() && !error)
+        error =
+            worksheet_insert_image_buffer(sheet, static_cast<lxw_row_t>(data.rowCount() + 2), 0,
+                                          reinterpret_cast<const unsigned char*>(png.constData()),
+                                          static_cast<size_t>(png.size()));
     const lxw_error closed = workbook_close(book);
     if (error || closed)
         throw WriteError(path, QString::fromUtf8(lxw_strerror(error ? error : closed)));
@@ -115,7 +131,7 @@ void SaveText(const QString& path, const QByteArray& bytes) {
         throw WriteError(path, file.errorString());
 }
 
-QString Html(const ReportData& data, const QString& title) {
+QString Html(const ReportData& data, const QString& title, const QImage& picture) {
     QString out;
     out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
     out += EscapeReportText(title.trimmed());
@@ -140,7 +156,11 @@ QString Html(const ReportData& data, const QString& title) {
         }
         out += QStringLiteral("</tr>\n");
     }
-    out += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
+    out += QStringLiteral("</tbody>\n</table>\n");
+    if (!picture.isNull())
+        out += QStringLiteral("<p><img alt=\"图表\" src=\"data:image/png;base64,") +
+               QString::fromLatin1(PngBytes(picture).toBase64()) + QStringLiteral("\"></p>\n");
+    out += QStringLiteral("</body>\n</html>\n");
     return out;
 }
 
@@ -337,14 +357,14 @@ int DisplayWidth(const QString& text) {
     return width;
 }
 
-void WriteExport(const ReportData& data, ExportKind kind, const QString& path,
-                 const QString& title) {
+void WriteExport(const ReportData& data, ExportKind kind, const QString& path, const QString& title,
+                 const QImage& picture) {
     switch (kind) {
     case ExportKind::Excel:
-        WriteExcel(data, path, title);
+        WriteExcel(data, path, title, picture);
         return;
     case ExportKind::Html:
-        SaveText(path, Html(data, title).toUtf8());
+        SaveText(path, Html(data, title, picture).toUtf8());
         return;
     case ExportKind::Xml:
         SaveText(path, Xml(data, title));
@@ -379,7 +399,7 @@ QString ExportGrid(TQkGrid& grid, ExportKind kind, const QString& folder, QWidge
     }
     const QString title =
         grid.hint().trimmed().isEmpty() ? grid.helpKeyword().trimmed() : grid.hint().trimmed();
-    WriteExport(ReportData::FromGrid(grid), kind, path, title);
+    WriteExport(ReportData::FromGrid(grid), kind, path, title, grid.picture());
     ShowInfo(parent, QStringLiteral("保存成功！"));
     return path;
 }

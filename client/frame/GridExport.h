@@ -3,6 +3,7 @@
 // with the save dialog, the replace question and the success message of the print manager.
 
 #include <QDate>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -30,10 +31,11 @@ QString ExportFileName(const QString& chosen, ExportKind kind);
 QString ProposedExportName(const QString& hint, const QDate& date);
 
 /// Writes the rows and columns (cells as displayed; numbers as numbers in the workbook) to
-/// the file. `title` names the sheet, the HTML title and the XML table. Throws
+/// the file. `title` names the sheet, the HTML title and the XML table; a `picture` (a chart
+/// of the rows) goes under the table of the HTML page and the workbook. Throws
 /// std::runtime_error with a Chinese message when the file cannot be written.
-void WriteExport(const ReportData& data, ExportKind kind, const QString& path,
-                 const QString& title);
+void WriteExport(const ReportData& data, ExportKind kind, const QString& path, const QString& title,
+                 const QImage& picture = {});
 
 /// Asks for the file (folder, proposed name without extension); "" when cancelled.
 using SaveFileChooser = std::function<QString(QWidget* parent, const QString& folder,
@@ -42,8 +44,9 @@ using SaveFileChooser = std::function<QString(QWidget* parent, const QString& fo
 SaveFileChooser SetSaveFileChooser(SaveFileChooser chooser);
 
 /// The print manager's export: the rows under the grid's filter in grid order, its visible
-/// columns. Save dialog in `folder` proposing hint + today; an existing file asks
-/// "文件已存在,是否替换现有文件?" (Cancel ends); then "保存成功！". Answers the file written,
+/// columns, and the grid's picture. Save dialog in `folder` proposing hint + today; an existing
+/// file asks "文件已存在,是否替换现有文件?" (Cancel ends); then "保存成功！". Answers the file
+/// written,
 /// "" when nothing was. Write errors are thrown.
 QString ExportGrid(TQkGrid& grid, ExportKind kind, const QString& folder, QWidget* parent);
 

@@ -2,6 +2,7 @@
 
 #include "ClientHome.h"
 #include "IniFile.h"
+#include "ReportTemplate.h"
 #include "UnDM.h"
 
 #include <QAction>
@@ -323,15 +324,21 @@ public:
         update();
     }
 
+    void SetCountFormat(const QString& format) {
+        countFormat_ = format;
+        update();
+    }
+
     QString Text(int column, const QList<int>& visible) const {
-        if (!visible.isEmpty() && visible.first() == column)
-            return QStringLiteral("总计：%1条").arg(grid_->rowCount());
+        if (!visible.isEmpty() && visible.first() == column && !countFormat_.isEmpty())
+            return QString(countFormat_)
+                .replace(QStringLiteral("%1"), QString::number(grid_->rowCount()));
         Compute();
         const auto it = sums_.constFind(column);
         if (it == sums_.constEnd()) return {};
-        if (grid_->dataset().fieldType(column) == ClientDataset::FieldType::Integer)
-            return QString::number(static_cast<qlonglong>(std::llround(*it)));
-        return QString::number(*it, 'f', 2);
+        return FormatNumber(*it, formats_.value(column),
+                            grid_->dataset().fieldType(column) ==
+                                ClientDataset::FieldType::Integer);
     }
 
 protected:
@@ -386,6 +393,7 @@ private:
         if (!dirty_) return;
         dirty_ = false;
         sums_.clear();
+        formats_.clear();
         const ClientDataset& data = grid_->dataset();
         const QList<GridColumn> columns = grid_->columns();
         QList<int> summed;
@@ -395,6 +403,7 @@ private:
             if (i >= 0 && !columns[i].sum) continue;
             summed.append(c);
             sums_.insert(c, 0.0);
+            if (i >= 0) formats_.insert(c, columns[i].footer);
         }
         if (summed.isEmpty()) return;
         const QAbstractItemModel* model = grid_->visibleModel();
@@ -409,6 +418,8 @@ private:
     TQkGrid* grid_;
     mutable bool dirty_ = true;
     mutable QHash<int, double> sums_;
+    mutable QHash<int, QString> formats_;
+    QString countFormat_ = QStringLiteral("总计：%1条");
 };
 
 // ---- the grid --------------------------------------------------------------------------------
@@ -828,6 +839,10 @@ void TQkGrid::ShowFilterDialog() {
 
 QString TQkGrid::footerText(int sourceColumn) const {
     return footer_->Text(sourceColumn, visibleColumns());
+}
+
+void TQkGrid::setCountFormat(const QString& format) {
+    footer_->SetCountFormat(format);
 }
 
 QWidget* TQkGrid::Footer() const {

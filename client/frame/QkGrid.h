@@ -8,9 +8,12 @@
 #include "ClientDataset.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 QT_BEGIN_NAMESPACE
 class QAbstractItemModel;
@@ -34,6 +37,8 @@ struct GridColumn {
     int width = 100;
     bool visible = true;
     bool sum = true; // a numeric column shows its sum in the footer
+    /// The sum's format ("0", "0.00", "￥0.00"); empty: integers whole, others two decimals.
+    QString footer = {};
 };
 
 /// One condition of the user's filter; the conditions of a filter all have to hold.
@@ -86,6 +91,14 @@ public:
     /// Rows whose value in the column `alias` is not empty stand out (a warning mark the
     /// query computes); empty: no row does.
     void setMarkColumn(const QString& alias);
+
+    /// The footer's row count, "%1" standing for the number; empty: no count, the first
+    /// column shows its sum like the others. "总计：%1条" unless set.
+    void setCountFormat(const QString& format);
+    /// A picture that goes with the grid into its print and its HTML export (a chart of
+    /// the rows); none by default.
+    void setPicture(std::function<QImage()> picture) { picture_ = std::move(picture); }
+    QImage picture() const { return picture_ ? picture_() : QImage(); }
 
     /// 1: the columns follow the query.
     int tag() const { return tag_; }
@@ -189,6 +202,7 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QString helpKeyword_;
     QString hint_;
+    std::function<QImage()> picture_;
     int tag_ = 0;
     bool applying_ = false;
 };

@@ -92,6 +92,17 @@ ReportOutput& Output() {
     return output;
 }
 
+constexpr char16_t kChartId[] = u"Chart";
+
+// A template without a place for the chart gets one after the report.
+QString WithChartElement(const QString& html, bool chart) {
+    if (!chart || ReportTemplate(html).has(QString::fromUtf16(kChartId))) return html;
+    const QString element = QStringLiteral("<p align=\"center\"><img id=\"Chart\" src=\"\"></p>\n");
+    qsizetype end = html.lastIndexOf(QStringLiteral("</body>"), -1, Qt::CaseInsensitive);
+    if (end < 0) end = html.size();
+    return QString(html).insert(end, element);
+}
+
 // Numbers of the column slots ("ETitle3", "EData3", "ESum3") a template holds.
 std::set<int> ColumnSlots(const QString& html) {
     static const QRegularExpression kSlot(
@@ -232,7 +243,8 @@ bool TQkPrint::ReadTemplate(const QString& name, QString& html, QWidget* parent)
 TReportJob TQkPrint::FillTemplate(const QString& templateHtml, const ReportData& data,
                                   bool gridColumns, const QString& zdrText,
                                   const TReportExtras* extras) const {
-    ReportTemplate t(templateHtml);
+    const QImage chart = extras ? extras->chart : QImage();
+    ReportTemplate t(WithChartElement(templateHtml, !chart.isNull()));
     if (gridColumns) {
         const int n = data.columnCount();
         for (int i = 0; i < n; ++i) {
@@ -263,6 +275,21 @@ TReportJob TQkPrint::FillTemplate(const QString& templateHtml, const ReportData&
     t.setText(QStringLiteral("PrintRange"), PrintRange);
 
     TReportJob job;
+    if (chart.isNull()) {
+        t.remove(QString::fromUtf16(kChartId));
+    } else {
+        // The page's width between the margins, in the document's pixels (1/96 inch).
+        const double width =
+            (t.orientation() == QPageLayout::Landscape ? 297.0 : 210.0) - 2 * kMarginMm;
+        const int pixels = static_cast<int>(width / 25.4 * 96);
+        const QString source = QStringLiteral("report-image-Chart");
+        t.setSource(QString::fromUtf16(kChartId), source);
+        t.setAttribute(QString::fromUtf16(kChartId), QStringLiteral("width"),
+                       QString::number(pixels));
+        t.setAttribute(QString::fromUtf16(kChartId), QStringLiteral("height"),
+                       QString::number(pixels * chart.height() / std::max(1, chart.width())));
+        job.images.insert(source, chart);
+    }
     if (extras) {
         for (auto it = extras->texts.cbegin(); it != extras->texts.cend(); ++it)
             t.setText(it.key(), it.value());
@@ -296,8 +323,10 @@ bool TQkPrint::PrintData(bool preview, const QString& name, const ReportData& da
 }
 
 bool TQkPrint::PrintReportFile(bool preview, const QString& name, TQkGrid& grid, QWidget* parent) {
+    TReportExtras extras;
+    extras.chart = grid.picture();
     return PrintData(preview, name, ReportData::FromGrid(grid), parent, grid.tag() == 1,
-                     QStringLiteral("制单人:") + ZDR, nullptr);
+                     QStringLiteral("制单人:") + ZDR, &extras);
 }
 
 bool TQkPrint::PrintReportFile(bool preview, const QString& name, ClientDataset& data,
@@ -392,8 +421,10 @@ void TQkPrint::ButClick(int tag) {
             return;
         }
         Guarded(parent, [&] {
+            TReportExtras extras;
+            extras.chart = grid_->picture();
             PrintData(tag == 2, name, ReportData::FromGrid(*grid_), parent, grid_->tag() == 1, ZDR,
-                      nullptr);
+                      &extras);
         });
         return;
     }

@@ -61,6 +61,9 @@ ReportOutput SetReportOutput(ReportOutput output);
 struct TReportExtras {
     QMap<QString, QString> texts;
     QMap<QString, QImage> pictures;
+    /// A chart of the rows: in the template's element "Chart" (an <img>), else after the
+    /// report at the page's width; without one the element "Chart" is removed.
+    QImage chart;
 };
 
 /// The report printer. The main window sets the properties at start, the login sets `ZDR`,
@@ -94,6 +97,7 @@ public:
     /// Prints (`preview` false) or previews the rows through the template `name`; the maker
     /// is written as "制单人:" + `ZDR`. False when the template is missing (after the
     /// message). Errors of reading or rendering the template are thrown.
+    /// With the grid's picture as the chart.
     bool PrintReportFile(bool preview, const QString& name, TQkGrid& grid, QWidget* parent);
     bool PrintReportFile(bool preview, const QString& name, ClientDataset& data, QWidget* parent);
     bool PrintReportFile(bool preview, const QString& name, ClientDataset& data, QWidget* parent,

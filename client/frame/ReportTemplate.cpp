@@ -258,6 +258,8 @@ QString StripTags(const QString& html) {
 
 // ---- expressions -------------------------------------------------------------------------
 
+} // namespace
+
 QString FormatNumber(double value, const QString& format, bool integer) {
     if (format.isEmpty()) {
         if (integer) return QString::number(static_cast<qlonglong>(std::llround(value)));
@@ -277,6 +279,8 @@ QString FormatNumber(double value, const QString& format, bool integer) {
     }
     return m.captured(1) + number + m.captured(4);
 }
+
+namespace {
 
 class Evaluator {
 public:

@@ -26,6 +26,10 @@ class ReportData;
 /// as an expression.
 QString EscapeReportText(const QString& text);
 
+/// A number in a sum format: a prefix, "0" or "0.00…" (a comma groups thousands) and a
+/// suffix ("￥0.00"); without a format integers whole, other numbers with two decimals.
+QString FormatNumber(double value, const QString& format, bool integer);
+
 class ReportTemplate {
 public:
     explicit ReportTemplate(QString html = {}) : html_(std::move(html)) {}

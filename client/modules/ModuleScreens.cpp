@@ -29,6 +29,7 @@
 #include "repair/FrCLBY.h"
 #include "repair/FrCLWF.h"
 #include "repair/FrCLWX.h"
+#include "reports/Reports.h"
 #include "sms/FrQSendSm.h"
 #include "sms/FrSendSet.h"
 
@@ -64,7 +65,8 @@ const struct {
     {u"TFrCLJY", ListScreenFactory<TFrCLJY>},
     {u"TFrCLYK", ListScreenFactory<TFrCLYK>},
     {u"TFrCLYKJL", ListScreenFactory<TFrCLYKJL>},
-    {u"TFrQYKCZ", ListScreenFactory<TFrQYKCZ>},
+    {u"TFrQYKCZ", ReportScreenFactory<TFrQYKCZ>},
+    {u"TFrQCLYKHZ", ReportScreenFactory<TFrQCLYKHZ>},
     // 调度中心
     {u"TFrCLPC", TFrCLPC::Factory},
     {u"TFrCLSC", ListScreenFactory<TFrCLSC>},
@@ -83,6 +85,17 @@ const struct {
     {u"TFrCLZC", ListScreenFactory<TFrCLZC>},
     {u"TFrCLSG", ListScreenFactory<TFrCLSG>},
     {u"TFrCLWZ", ListScreenFactory<TFrCLWZ>},
+    // 报表管理
+    {u"TFrQCLCC", ReportScreenFactory<TFrQCLCC>},
+    {u"TFrQCLJY", ReportScreenFactory<TFrQCLJY>},
+    {u"TFrQCLWX", ReportScreenFactory<TFrQCLWX>},
+    {u"TFrQCLWXMX", ReportScreenFactory<TFrQCLWXMX>},
+    {u"TFrQCLFY", ReportScreenFactory<TFrQCLFY>},
+    {u"TFrQBMFY", ReportScreenFactory<TFrQBMFY>},
+    {u"TFrQSJWZ", ReportScreenFactory<TFrQSJWZ>},
+    {u"TFrQCLCCSYBM", ReportScreenFactory<TFrQCLCCSYBM>},
+    {u"TFrQJSYCC", ReportScreenFactory<TFrQJSYCC>},
+    {u"TFrQCLGFRL", ReportScreenFactory<TFrQCLGFRL>},
     // 系统设置
     {u"TFrRole", ListScreenFactory<TFrRole>},
     {u"TFrUserAuth", TFrUserAuth::Factory},

@@ -232,7 +232,6 @@ TEST_F(FrCLJYTest, TheListsPrintThroughTheirTemplates) {
         {&refuellings, u"车辆加油", u"225.00"},
         {&cards, u"油卡资料", u"1275.00"},
         {&recharges, u"油卡充值", u"500.00"},
-        {&record, u"油卡使用记录", u"-225.00"},
     };
     for (const auto& l : lists) {
         l.screen->EQuery->setText(l.screen == &refuellings ? plate : cardNumber);
@@ -246,6 +245,17 @@ TEST_F(FrCLJYTest, TheListsPrintThroughTheirTemplates) {
             << QString::fromUtf16(l.title).toStdString();
         EXPECT_TRUE(jobs.back().html.contains(QString::fromUtf16(l.title)));
     }
+    // The usage record is a report screen: its card box and an open period.
+    record.Lookup(QStringLiteral("EYKH"))->setText(cardNumber);
+    record.EBedt->clear();
+    record.SbQueryClick();
+    ASSERT_GT(record.ADOQuery1().rowCount(), 0);
+    const std::size_t before = jobs.size();
+    ASSERT_TRUE(QkPrint1().PrintReportFile(false, QStringLiteral("油卡使用记录"), *record.cxGrid1,
+                                           nullptr));
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_TRUE(jobs.back().html.contains(QStringLiteral("-225.00")));
+    EXPECT_TRUE(jobs.back().html.contains(QStringLiteral("油卡使用记录")));
     SetReportOutput(previous);
 }
 

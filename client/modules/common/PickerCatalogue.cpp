@@ -151,6 +151,8 @@ const PickerEntry kPickers[] = {
     {Picker::IssuingUnit, u"TDW", u"发证单位",
      u"Select DWMC 单位名称,ZJM 助记码,DWCode from dbo.TDW where 1=1 ",
      kPartnerNameOrMnemonic, kNameMnemonicCode},
+    {Picker::RepairItem, u"TWXXM", u"维修项目", u"Select XMMC 项目,ZJM 助记码 from dbo.TWXXM where 1=1 ",
+     u" and (XMMC like '%####%' or ZJM like '%####%' )", u"200#100#", u"项目"},
 };
 // clang-format on
 

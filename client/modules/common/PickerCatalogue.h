@@ -35,6 +35,7 @@ enum class Picker {
     AnyPartner,      // active business partners of any kind (fee collectors)
     EnforcingUnit,   // active business partners that enforce traffic law (kind 5) or other
     IssuingUnit,     // every business partner (licence issuers)
+    RepairItem,      // the repair items by name (the reports' filter)
 };
 
 /// The category code of a dictionary caption: its upper-case pinyin initials ("品牌型号"

@@ -1,19 +1,16 @@
 #pragma once
 // A fuel card's usage record "油卡使用记录" (`TFrQYKCZ`): its recharges and refuellings in a
-// period with the signed amount and the balance after each ("prQYKCZ_Sel").
+// period with the signed amount and the balance after each ("prQYKCZ_Sel"), the balance
+// drawn as a line.
 
-#include "ListScreen.h"
+#include "reports/Reports.h"
 
 namespace fleet::client {
 
-class TFrQYKCZ : public TListScreen {
+class TFrQYKCZ : public TReportScreen {
     Q_OBJECT
 public:
-    explicit TFrQYKCZ(QWidget* parent = nullptr);
-    static ListScreenConfig Config();
-
-    /// card number, first date, last date.
-    QStringList SelectArguments(const QString& keyword) const override;
+    explicit TFrQYKCZ(QWidget* parent = nullptr) : TReportScreen(QYKCZConfig(), parent) {}
 };
 
 /// Shows the usage record of the card `number`: the page of the main window when there is
