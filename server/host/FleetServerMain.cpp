@@ -8,6 +8,7 @@
 #include "DatabaseBackup.h"
 #include "DemoData.h"
 #include "HomeFolder.h"
+#include "ImportCommand.h"
 #include "PacketMemory.h"
 #include "ServerAdmin.h"
 #include "ServerHost.h"
@@ -56,6 +57,9 @@ Commands:
                   restores while it runs); --yes ends other sessions on a PostgreSQL database
   upgrade FILE    run an upgrade script (.vq) in one transaction after a backup; the report
                   is written beside the script
+  import FILE     write one sheet of a workbook (.xls, .xlsx or .csv; --sheet NAME, by
+                  default the first) as --kind vehicles, drivers, staff or insurance, in
+                  one transaction: a row that cannot be written leaves the whole sheet out
 
 Without --service and with a display, the server runs with its window and tray icon.
 
@@ -170,6 +174,12 @@ struct Options {
     QCommandLineOption yes{QStringLiteral("yes"),
                            QStringLiteral("restore: end other sessions on the database "
                                           "without asking.")};
+    QCommandLineOption kind{QStringLiteral("kind"),
+                            QStringLiteral("import: vehicles, drivers, staff or insurance."),
+                            QStringLiteral("KIND")};
+    QCommandLineOption sheet{QStringLiteral("sheet"),
+                             QStringLiteral("import: the sheet (default: the first)."),
+                             QStringLiteral("NAME")};
     QCommandLineOption hidden{QStringLiteral("hidden"),
                               QStringLiteral("Start the window hidden in the tray (the "
                                              "autostart entry uses it).")};
@@ -407,12 +417,12 @@ int FleetServerMain(int argc, char** argv, const DesktopWindow& window) {
     for (const QCommandLineOption* option :
          {&o.home, &o.service, &o.port, &o.bind, &o.engine, &o.file, &o.server, &o.dbPort,
           &o.database, &o.user, &o.passwordStdin, &o.localAuth, &o.adminName, &o.adminPasswordStdin,
-          &o.yes, &o.hidden})
+          &o.yes, &o.hidden, &o.kind, &o.sheet})
         parser.addOption(*option);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("init-db, set-connection, demo-data, backup, backups, restore or "
-                       "upgrade; none runs the server."),
+        QStringLiteral("init-db, set-connection, demo-data, backup, backups, restore, "
+                       "upgrade or import; none runs the server."),
         QStringLiteral("[command [FILE]]"));
     const bool parsed = parser.parse(arguments);
     const bool windowed = parsed && WantsWindow(parser, o, window);
@@ -439,9 +449,9 @@ int FleetServerMain(int argc, char** argv, const DesktopWindow& window) {
     }
     const QStringList positional = parser.positionalArguments();
     const QString command = positional.value(0);
-    const bool takesFile = command == QLatin1String("backup") ||
-                           command == QLatin1String("restore") ||
-                           command == QLatin1String("upgrade");
+    const bool takesFile =
+        command == QLatin1String("backup") || command == QLatin1String("restore") ||
+        command == QLatin1String("upgrade") || command == QLatin1String("import");
     const bool needsFile = takesFile && command != QLatin1String("backup");
     if (positional.size() > (takesFile ? 2 : 1) || (needsFile && positional.size() < 2))
         return Fail(needsFile ? QStringLiteral("%1 needs a FILE (see --help)").arg(command)
@@ -458,6 +468,8 @@ int FleetServerMain(int argc, char** argv, const DesktopWindow& window) {
         if (command == QLatin1String("backups")) return ListBackups(home);
         if (command == QLatin1String("restore")) return Restore(parser, o, home, file);
         if (command == QLatin1String("upgrade")) return Upgrade(home, file);
+        if (command == QLatin1String("import"))
+            return ImportCommand(home, parser.value(o.kind), file, parser.value(o.sheet));
     } catch (const std::exception& e) { // a settings file that cannot be read or written
         return Fail(QString::fromUtf8(e.what()));
     }
