@@ -4,7 +4,6 @@
 #include "HostTestSupport.h"
 #include "IniFile.h"
 #include "PasswordDigest.h"
-#include "ServerProcess.h"
 #include "UnSetData.h"
 
 #include <QDir>
@@ -21,6 +20,74 @@ using namespace fleet;
 using namespace fleet::host::test;
 
 namespace {
+
+const QString kProgram = QStringLiteral(FLEETSERVER_PROGRAM);
+
+struct Finished {
+    int exitCode = -1;
+    QString out, err;
+};
+
+/// Runs the program to its end with `input` on standard input.
+Finished RunProgram(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(kProgram, arguments);
+    EXPECT_TRUE(p.waitForStarted(10000));
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000)) << arguments.join(QLatin1Char(' ')).toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+/// A running server on a home folder, its log in a file beside it.
+class Server {
+public:
+    /// `fileLimit` above 0: the program's limit on open files (soft and hard).
+    explicit Server(const QString& home, rlim_t fileLimit = 0)
+        : log_(home + QStringLiteral(".log")) {
+        process_.setStandardErrorFile(log_);
+        if (fileLimit > 0)
+            process_.setChildProcessModifier([fileLimit] {
+                const rlimit limit{fileLimit, fileLimit};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
+        process_.start(kProgram, {QStringLiteral("--service"), QStringLiteral("--home"), home,
+                                  QStringLiteral("--port"), QStringLiteral("0"),
+                                  QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+        process_.waitForStarted(10000);
+        const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
+        Eventually(
+            [&] {
+                const auto match = listening.match(log());
+                if (match.hasMatch()) port_ = static_cast<quint16>(match.captured(1).toUInt());
+                return port_ != 0 || process_.state() == QProcess::NotRunning;
+            },
+            60000);
+    }
+    ~Server() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    quint16 port() const { return port_; }
+    QString log() const {
+        QFile f(log_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    /// SIGTERM; answers the exit code.
+    int stop() {
+        process_.terminate();
+        process_.waitForFinished(30000);
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+private:
+    QString log_;
+    QProcess process_;
+    quint16 port_ = 0;
+};
 
 struct Program : ::testing::Test {
     void SetUp() override { db::test::EnsureQtApplication(); }
