@@ -1,6 +1,7 @@
 // The client's side of a long list: decoding a 100,000-row, 10-column packet and loading it
 // into the list grid, the resident memory that costs, and the time to paint the grid at
-// positions across the list (the grid paints only the rows in view). Prints its figures.
+// positions across the list (the grid paints only the rows in view), and sorting it by a text
+// and a date column. Prints its figures.
 
 #include "ClientDataset.h"
 #include "DataPacket.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double decodeMs = timer.nsecsElapsed() / 1e6;
-        grid.dataset().load(packet);
+        grid.dataset().load(std::move(packet));
         const double loadMs = timer.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents();
         const double totalMs = timer.nsecsElapsed() / 1e6;
@@ -111,5 +112,15 @@ int main(int argc, char** argv) {
     }
     std::printf("scrolling: %.1f ms per painted screen (%d positions)\n",
                 timer.nsecsElapsed() / 1e6 / frames, frames);
+
+    // Sorting by a text column and by a date column, as a click on their headers does, and
+    // the sums of the footer after each.
+    for (int column : {2, 7}) {
+        timer.restart();
+        grid.view()->sortByColumn(column, Qt::AscendingOrder);
+        QPixmap frame = grid.view()->viewport()->grab();
+        (void)frame;
+        std::printf("sort by column %d and paint: %.0f ms\n", column, timer.nsecsElapsed() / 1e6);
+    }
     return 0;
 }

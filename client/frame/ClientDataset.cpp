@@ -31,6 +31,14 @@ QDateTime ParseDateTime(const std::string& text) {
                      QTime(dt.hour, dt.minute, dt.second));
 }
 
+// A date without a QDateTime in between, whose local-time lookup is the dear part.
+QDate ParseDate(const std::string& text) {
+    const auto day = fleet::DayNumberFromText(text);
+    if (!day) return {};
+    const fleet::CalendarDate date = fleet::DateTimeFromDayNumber(*day).date;
+    return QDate(date.year, date.month, date.day);
+}
+
 // One packet value as the typed QVariant of its column. Values of another kind than the
 // column says (SQLite is loose about types) keep their own kind.
 QVariant Convert(const fleet::Variant& v, FieldType type) {
@@ -49,8 +57,8 @@ QVariant Convert(const fleet::Variant& v, FieldType type) {
         return QVariant(v.boolean());
     case Kind::Text:
         if (type == FieldType::Date) {
-            const QDateTime dt = ParseDateTime(v.text());
-            if (dt.isValid()) return QVariant(dt.date());
+            const QDate date = ParseDate(v.text());
+            if (date.isValid()) return QVariant(date);
         } else if (type == FieldType::DateTime) {
             const QDateTime dt = ParseDateTime(v.text());
             if (dt.isValid()) return QVariant(dt);
@@ -91,19 +99,14 @@ QString ClientDataset::FormatAmount(double value) {
     return QString::number(value, 'f', 2);
 }
 
-void ClientDataset::load(const fleet::rpc::DataPacket& packet) {
+void ClientDataset::load(fleet::rpc::DataPacket packet) {
     beginResetModel();
     columns_.clear();
     columns_.reserve(packet.columns.size());
     for (const auto& c : packet.columns)
-        columns_.push_back({c.name, TypeFromName(c.type)});
-    const std::size_t width = columns_.size();
-    cells_.clear();
-    cells_.reserve(packet.rows.size() * width);
-    for (const auto& row : packet.rows)
-        for (std::size_t c = 0; c < width; ++c)
-            cells_.push_back(c < row.size() ? Convert(row[c], columns_[c].type) : QVariant());
-    rows_ = width ? static_cast<int>(packet.rows.size()) : 0;
+        columns_.push_back({c.name, TypeFromName(c.type), {}});
+    rows_ = std::move(packet.rows);
+    edits_.clear();
     active_ = true;
     endResetModel();
 }
@@ -111,14 +114,14 @@ void ClientDataset::load(const fleet::rpc::DataPacket& packet) {
 void ClientDataset::close() {
     beginResetModel();
     columns_.clear();
-    cells_.clear();
-    rows_ = 0;
+    rows_.clear();
+    edits_.clear();
     active_ = false;
     endResetModel();
 }
 
 int ClientDataset::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() || columns_.empty() ? 0 : static_cast<int>(rows_.size());
 }
 
 int ClientDataset::columnCount(const QModelIndex& parent) const {
@@ -126,7 +129,28 @@ int ClientDataset::columnCount(const QModelIndex& parent) const {
 }
 
 bool ClientDataset::validCell(int row, int column) const {
-    return row >= 0 && row < rows_ && column >= 0 && column < static_cast<int>(columns_.size());
+    return row >= 0 && row < rowCount() && column >= 0 &&
+           column < static_cast<int>(columns_.size());
+}
+
+QVariant ClientDataset::cell(int row, int column) const {
+    if (!edits_.isEmpty()) {
+        const auto it = edits_.constFind(cellKey(row, column));
+        if (it != edits_.constEnd()) return *it;
+    }
+    const std::vector<fleet::Variant>& values = rows_[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(column) >= values.size()) return {};
+    return Convert(values[static_cast<std::size_t>(column)], columns_[column].type);
+}
+
+const QVariant& ClientDataset::sortValue(int row, int column) const {
+    std::vector<QVariant>& values = columns_[column].sortValues;
+    if (values.empty()) {
+        values.reserve(rows_.size());
+        for (int r = 0; r < rowCount(); ++r)
+            values.push_back(cell(r, column));
+    }
+    return values[static_cast<std::size_t>(row)];
 }
 
 QVariant ClientDataset::data(const QModelIndex& index, int role) const {
@@ -136,8 +160,9 @@ QVariant ClientDataset::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return FormatValue(cell(index.row(), column));
     case Qt::EditRole:
-    case SortRole:
         return cell(index.row(), column);
+    case SortRole:
+        return sortValue(index.row(), column);
     case Qt::TextAlignmentRole:
         if (isNumeric(column))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -156,8 +181,9 @@ QVariant ClientDataset::headerData(int section, Qt::Orientation orientation, int
 bool ClientDataset::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || !validCell(index.row(), index.column()))
         return false;
-    cells_[static_cast<std::size_t>(index.row()) * columns_.size() +
-           static_cast<std::size_t>(index.column())] = value;
+    edits_.insert(cellKey(index.row(), index.column()), value);
+    std::vector<QVariant>& sorted = columns_[index.column()].sortValues;
+    if (!sorted.empty()) sorted[static_cast<std::size_t>(index.row())] = value;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, SortRole});
     return true;
 }
@@ -295,7 +321,7 @@ QDateTime ClientDataset::dateTimeValue(int row, QStringView name) const {
 int ClientDataset::locate(QStringView name, const QString& wanted) const {
     const int column = fieldIndex(name);
     if (column < 0) return -1;
-    for (int r = 0; r < rows_; ++r)
+    for (int r = 0; r < rowCount(); ++r)
         if (FormatValue(cell(r, column)) == wanted) return r;
     return -1;
 }
@@ -303,8 +329,8 @@ int ClientDataset::locate(QStringView name, const QString& wanted) const {
 double ClientDataset::sum(int column) const {
     if (column < 0 || column >= static_cast<int>(columns_.size())) return 0;
     double total = 0;
-    for (int r = 0; r < rows_; ++r) {
-        const QVariant& v = cell(r, column);
+    for (int r = 0; r < rowCount(); ++r) {
+        const QVariant v = cell(r, column);
         if (v.typeId() == QMetaType::QString)
             total += v.toString().trimmed().toDouble();
         else if (v.isValid())

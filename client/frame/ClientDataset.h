@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -14,10 +15,12 @@
 
 namespace fleet::client {
 
-/// A table model over a data packet. Values are converted once when the packet is loaded:
-/// integer columns hold qlonglong, float columns double, text QString, boolean bool, date
-/// columns QDate, date-time columns QDateTime, blob QByteArray; SQL NULL is an invalid
-/// QVariant. Column names are matched without regard to ASCII case (`fieldIndex`).
+/// A table model over a data packet. The packet's rows are kept as they were decoded and a
+/// value is converted when it is asked for: integer columns give qlonglong, float columns
+/// double, text QString, boolean bool, date columns QDate, date-time columns QDateTime, blob
+/// QByteArray; SQL NULL is an invalid QVariant. A column asked for its sort values converts
+/// once, for sorting and filtering. Column names are matched without regard to ASCII case
+/// (`fieldIndex`).
 ///
 /// Roles: EditRole and `SortRole` give the typed value (QSortFilterProxyModel sorts numbers
 /// and dates as such); DisplayRole gives the text a grid shows ("YYYY-MM-DD" for dates,
@@ -33,13 +36,14 @@ public:
 
     explicit ClientDataset(QObject* parent = nullptr);
 
-    /// Replaces columns and rows by the packet's (a model reset).
-    void load(const fleet::rpc::DataPacket& packet);
+    /// Replaces columns and rows by the packet's (a model reset). The rows are taken over,
+    /// not copied, from a packet passed as an rvalue.
+    void load(fleet::rpc::DataPacket packet);
     /// Removes all columns and rows (a model reset); `isActive()` becomes false.
     void close();
     /// True after `load` until `close`: the dataset was opened, even with no rows.
     bool isActive() const { return active_; }
-    bool isEmpty() const { return rows_ == 0; }
+    bool isEmpty() const { return rows_.empty() || columns_.empty(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -93,16 +97,20 @@ private:
     struct Column {
         QString name;
         FieldType type = FieldType::Text;
+        // The typed values of every row, made the first time the column is sorted.
+        mutable std::vector<QVariant> sortValues;
     };
-    const QVariant& cell(int row, int column) const {
-        return cells_[static_cast<std::size_t>(row) * columns_.size() +
-                      static_cast<std::size_t>(column)];
-    }
+    /// The typed value of a valid cell.
+    QVariant cell(int row, int column) const;
+    const QVariant& sortValue(int row, int column) const;
     bool validCell(int row, int column) const;
+    static quint64 cellKey(int row, int column) {
+        return (quint64(quint32(row)) << 32) | quint32(column);
+    }
 
     std::vector<Column> columns_;
-    std::vector<QVariant> cells_; // row-major, rows_ * columns_.size()
-    int rows_ = 0;
+    std::vector<std::vector<fleet::Variant>> rows_; // as decoded
+    QHash<quint64, QVariant> edits_;                // values set in place (setData)
     bool active_ = false;
 };
 

@@ -278,7 +278,7 @@ void TDM::QueryData(const QString& sql, fleet::rpc::DataPacket& data) {
 void TDM::QueryData(const QString& sql, ClientDataset& data) {
     fleet::rpc::DataPacket packet;
     QueryData(sql, packet);
-    data.load(packet);
+    data.load(std::move(packet));
 }
 
 // ---- values --------------------------------------------------------------------------------

@@ -102,6 +102,38 @@ TEST(ClientDataset, ProxySortsNumbersAndDatesByValue) {
     EXPECT_EQ(ids, (QStringList{QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}));
 }
 
+// The rows are kept as decoded and converted when asked: a moved packet is taken over, a
+// sorted column converts once and follows values set in place afterwards.
+TEST(ClientDataset, SortValuesFollowEditsOfTheKeptRows) {
+    test::EnsureApp();
+    ClientDataset ds;
+    rpc::DataPacket kept = SamplePacket();
+    ds.load(kept);
+    EXPECT_EQ(kept.rows.size(), 3u) << "a packet passed by name stays the caller's";
+    ds.load(SamplePacket());
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&ds);
+    proxy.setSortRole(ClientDataset::SortRole);
+    proxy.setDynamicSortFilter(true);
+    const int date = ds.fieldIndex(u"加油日期");
+    const auto order = [&] {
+        QStringList ids;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            ids << proxy.index(r, 0).data().toString();
+        return ids;
+    };
+    proxy.sort(date, Qt::AscendingOrder); // dates first, then the empty ones
+    EXPECT_EQ(order().first(), QStringLiteral("9"));
+    EXPECT_EQ(ds.data(ds.index(0, date), ClientDataset::SortRole).toDate(), QDate(2024, 3, 5));
+    EXPECT_TRUE(ds.setData(ds.index(1, date), QDate(2023, 1, 1)));
+    EXPECT_EQ(order().mid(0, 2), (QStringList{QStringLiteral("10"), QStringLiteral("9")}));
+    EXPECT_EQ(ds.text(1, u"加油日期"), QStringLiteral("2023-01-01"));
+    // A new load starts from its own rows.
+    ds.load(SamplePacket());
+    EXPECT_TRUE(ds.isNull(1, u"加油日期"));
+    EXPECT_EQ(ds.value(0, date).toDate(), QDate(2024, 3, 5));
+}
+
 TEST(ClientDataset, LocateSumEditAndClose) {
     test::EnsureApp();
     ClientDataset ds;
