@@ -221,6 +221,12 @@ def unbroken(column):
             or column.endswith(("日期", "时间", "号", "号码", "电话", "手机")))
 
 
+# The reports print the chart of their screen between the table and the signatures.
+CHARTED = {"车辆出车报表", "车辆加油报表", "车辆维修报表", "违章统计报表", "部门出车报表", "司机出车报表",
+           "车辆维修明细", "油卡使用记录"}
+CHART = "<p align=\"center\"><img id=\"Chart\" src=\"\"></p>\n"
+
+
 def list_template(title, heading, columns, sums):
     page, size = page_for(len(columns))
     out = head(title, page, size)
@@ -248,6 +254,8 @@ def list_template(title, heading, columns, sums):
                 out += "<td></td>"
         out += "</tr>\n"
     out += "</table>\n"
+    if title in CHARTED:
+        out += CHART
     out += foot_block()
     return out
 
@@ -269,6 +277,7 @@ def slot_template(title, heading_html, slots, size=None):
     out += "</tr>\n<tr class=\"total\">"
     out += "".join(f"<td align=\"right\" id=\"ESum{i}\"></td>" for i in range(slots))
     out += "</tr>\n</table>\n"
+    out += CHART
     out += foot_block()
     return out
 

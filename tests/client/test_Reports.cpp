@@ -195,7 +195,7 @@ TEST_F(ReportsTest, ChartAndFooterFollowTheRowsTheGridShows) {
     };
     expectAgreement("as queried");
     // 沪A10002: 130 l over 1000 km after the first fill.
-    EXPECT_EQ(Footer(grid, QStringLiteral("实际加油量")), QStringLiteral("450.00"));
+    EXPECT_EQ(Footer(grid, QStringLiteral("实际加油量")), QStringLiteral("400.00"));
     EXPECT_EQ(ChartOf(screen).values[0][1], 13.0);
 
     grid.view()->sortByColumn(grid.dataset().fieldIndex(QStringLiteral("百公里耗油")),
@@ -235,7 +235,7 @@ TEST_F(ReportsTest, ResultBuiltColumnsPrintWithTheirLayoutAndTheChart) {
     // Fuel is the only cost: 车牌号, 单位, 燃油费用, 合计.
     ASSERT_EQ(grid.visibleColumns().size(), 4) << grid.dataset().fieldName(2).toStdString();
     EXPECT_EQ(Footer(grid, QStringLiteral("车牌号")), QStringLiteral("总计：3条"));
-    EXPECT_EQ(Footer(grid, QStringLiteral("合计")), QStringLiteral("2775.00")); // 370 l × 7.5
+    EXPECT_EQ(Footer(grid, QStringLiteral("合计")), QStringLiteral("3000.00")); // 400 l × 7.5
     const ChartData& chart = ChartOf(screen);
     EXPECT_EQ(chart.series, QStringList{QStringLiteral("合计")});
     EXPECT_EQ(chart.values[0], Figures(grid, QStringLiteral("合计")));

@@ -112,6 +112,7 @@ TReportScreen::TReportScreen(ReportConfig config, QWidget* parent)
 
     QTableView* view = cxGrid1->view();
     view->installEventFilter(this);
+    installEventFilter(this); // keys that reach the page itself
     setFocusProxy(lookups_.isEmpty() ? static_cast<QWidget*>(view) : lookups_.first());
 
     // Opening: the business date's month; the card summary the clock's year and month.
