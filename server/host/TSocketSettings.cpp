@@ -15,6 +15,15 @@ bool IsSettingsSection(const std::string& name) {
                                                 Qt::CaseInsensitive) == 0;
 }
 
+/// The product keys the server window writes ("BuildPath", "ProductName"): no listener, and
+/// kept as they are when the store is rewritten.
+const char kProductSection[] = "Product";
+
+bool IsProductSection(const std::string& name) {
+    return QString::fromStdString(name).compare(QLatin1String(kProductSection),
+                                                Qt::CaseInsensitive) == 0;
+}
+
 /// Reads the values of one section of the store.
 class SectionReader {
 public:
@@ -107,7 +116,8 @@ ListenerStore LoadListenerStore(const std::string& path) {
     }
     ListenerStore store;
     std::string settingsName = kSettingsSection;
-    const std::vector<std::string> sections = ini.sectionNames();
+    std::vector<std::string> sections = ini.sectionNames();
+    std::erase_if(sections, IsProductSection);
     for (const std::string& name : sections)
         if (IsSettingsSection(name)) settingsName = name;
     const SectionReader settings(ini, settingsName);
@@ -159,7 +169,14 @@ ListenerStore LoadListenerStore(const std::string& path) {
 }
 
 void SaveListenerStore(const std::string& path, const ListenerStore& store) {
-    IniFile ini; // the store is rewritten whole
+    IniFile ini; // the store is rewritten whole, but for the product keys
+    try {
+        const IniFile old(path);
+        for (const std::string& key : old.keyNames(kProductSection))
+            ini.setValue(kProductSection, key, old.value(kProductSection, key));
+    } catch (const std::exception&) {
+        // An unreadable old store has no product keys to keep.
+    }
     for (const TSocketSettings& s : store.ports) {
         const std::string section = std::to_string(s.Port);
         ini.setValue(section, "Port", std::to_string(s.Port));

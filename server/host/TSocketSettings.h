@@ -5,6 +5,9 @@
 // "RegisteredOnly" (and, in a store the server never wrote, "Port" of the single default
 // listener).
 //
+// The section "Product" holds the product keys of the server window ("BuildPath",
+// "ProductName"); it makes no listener and survives the store's rewrites.
+//
 // One key of our own: "TimeoutSeconds" in a port section, when above 0, replaces "Timeout"
 // by that many seconds. It exists for tests of the inactivity time-out; the server never
 // writes it unless it was set. "Timeout" keeps its meaning (minutes of silence of a

@@ -111,9 +111,9 @@ TSocketForm::TSocketForm(host::ServerHost& host, host::ServerAdmin& admin, bool 
 
     buildMenus();
     buildTray();
+    connect(portList_, &QListWidget::currentRowChanged, this, &TSocketForm::selectPort);
     fillPorts();
 
-    connect(portList_, &QListWidget::currentRowChanged, this, &TSocketForm::selectPort);
     connect(portPage_, &PortPage::portChanged, this, [this] {
         if (QListWidgetItem* item = portList_->item(selectedPort_))
             item->setText(QString::number(host_.listeners().at(selectedPort_)->port()));

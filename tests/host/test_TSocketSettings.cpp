@@ -53,6 +53,12 @@ TEST_F(Store, SectionsGiveTheListeners) {
         {"a single port section counts as fewer than two sections",
          "[700]\nTimeout=5\n",
          {Listener(211)}},
+        {"the product keys are no listener and not counted",
+         "[Settings]\nPort=300\n[Product]\nProductName=x\n",
+         {Listener(300)}},
+        {"the product keys beside Settings and one port",
+         "[product]\nBuildPath=/opt\n[Settings]\n[400]\nTimeout=30\n",
+         {Listener(400, 10, "", 30)}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(load(c.text).ports, c.ports) << c.what;
@@ -119,6 +125,17 @@ TEST_F(Store, SavingReplacesEverySectionAndLoadsBack) {
     IniFile ini(path);
     EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"211", "212", "Settings"}));
     EXPECT_FALSE(ini.contains("Settings", "Port")) << "only a store never written has it";
+}
+
+TEST_F(Store, SavingKeepsTheProductKeys) {
+    load("[Product]\nBuildPath=/usr/bin\nProductName=远驰应用服务器\n[Settings]\n");
+    ListenerStore store;
+    store.ports = {Listener(211)};
+    SaveListenerStore(path, store);
+    const IniFile ini(path);
+    EXPECT_EQ(ini.value("Product", "BuildPath"), "/usr/bin");
+    EXPECT_EQ(ini.value("Product", "ProductName"), "远驰应用服务器");
+    EXPECT_EQ(LoadListenerStore(path).ports, store.ports);
 }
 
 TEST_F(Store, ServerLimitsLoadWithDefaultsSaveBackAndRefuseValuesBelowTheirLeast) {
