@@ -100,6 +100,8 @@ constexpr MenuEntry kMenu[] = {
     {K::NavGroup, "navWork", "我的工作台", "", "", A::None, "", "", Expanded},
     {K::NavItem, "navDH", "车辆状态", "navWork", "0402", A::OpenPage, "TFrDH", "", 0},
     {K::NavItem, "navDQTX", "到期提醒", "navWork", "0403", A::OpenPage, "TFrDQTX", "", 0},
+    // Linked into the work group: a screen in no group could never be opened.
+    {K::NavItem, "navCLGZT", "任务详情", "navWork", "1001", A::OpenPage, "TFrCLGZT", "", 0},
     {K::NavGroup, "navTools", "辅助功能", "", "", A::None, "", "", AlwaysVisible},
     {K::NavItem, "navCalc", "计算器", "navTools", "", A::Calculator, "", "", AlwaysVisible},
     {K::NavItem, "navNotepad", "记事本", "navTools", "", A::TextEditor, "", "", AlwaysVisible},
@@ -108,7 +110,6 @@ constexpr MenuEntry kMenu[] = {
     {K::NavItem, "navOnlineHelp", "联机帮助", "navHelp", "", A::Help, "", "", AlwaysVisible},
     // Items in no group: the navigation shows them nowhere.
     {K::NavItem, "navChangePWD", "修改密码", "", "", A::ChangePassword, "", "", Unlinked},
-    {K::NavItem, "navCLGZT", "任务详情", "", "1001", A::OpenPage, "TFrCLGZT", "", Unlinked},
     {K::NavItem, "navSMS", "短信接口", "navTools", "0909", A::OpenModal, "TFrSendSet", "", 0},
 };
 // clang-format on

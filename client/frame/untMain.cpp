@@ -64,9 +64,10 @@ QIcon NavIcon(QStringView name) {
         QRgb colour;
     };
     static constexpr Badge kBadges[] = {
-        {u"navDH", u"车", 0x2f6fba},   {u"navDQTX", u"期", 0xd9822b},
-        {u"navCalc", u"算", 0x3c9a5f}, {u"navNotepad", u"记", 0x238c96},
-        {u"navAbout", u"i", 0x5a6b82}, {u"navOnlineHelp", u"?", 0x7b57b5},
+        {u"navDH", u"车", 0x2f6fba},        {u"navDQTX", u"期", 0xd9822b},
+        {u"navCLGZT", u"详", 0x8a5a2b},     {u"navCalc", u"算", 0x3c9a5f},
+        {u"navNotepad", u"记", 0x238c96},   {u"navAbout", u"i", 0x5a6b82},
+        {u"navOnlineHelp", u"?", 0x7b57b5},
     };
     for (const Badge& b : kBadges)
         if (name == QStringView(b.name))

@@ -13,7 +13,9 @@
 #include "archive/FrJZNJ.h"
 #include "basic/FrCode.h"
 #include "basic/FrJCWX.h"
+#include "board/FrCLGZT.h"
 #include "board/FrDH.h"
+#include "board/FrDQTX.h"
 #include "common/PickerCatalogue.h"
 #include "costs/CostScreens.h"
 #include "dispatch/FrCLPC.h"
@@ -52,6 +54,8 @@ const struct {
 } kScreens[] = {
     // 我的工作台
     {u"TFrDH", TFrDH::Factory},
+    {u"TFrDQTX", TFrDQTX::Factory},
+    {u"TFrCLGZT", TFrCLGZT::Factory},
     // 基础资料
     {u"TFrJCWX", ListScreenFactory<TFrJCWX>},
     {u"TFrCode", TFrCode::Factory},

@@ -44,6 +44,8 @@ const QString kSourceHelp = QDir::cleanPath(QStringLiteral(FLEET_SOURCE_DIR "/pa
 /// A command the table lacks fails the test: a new screen comes with its page.
 const std::map<QString, QString> kPageOfCommand = {
     {QStringLiteral("navDH"), QStringLiteral("status_board.html")},
+    {QStringLiteral("navDQTX"), QStringLiteral("reminders.html")},
+    {QStringLiteral("navCLGZT"), QStringLiteral("task_details.html")},
     {QStringLiteral("mnuJCWX"), QStringLiteral("repair_items.html")},
     {QStringLiteral("mnuCode"), QStringLiteral("dictionary.html")},
     {QStringLiteral("mnuJCCar"), QStringLiteral("vehicles.html")},
