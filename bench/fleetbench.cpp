@@ -19,6 +19,12 @@
 //  5. --board instead: the status board's refresh (prTCarStatus_Sel over ResultData, every
 //     tab of all vehicles) by every client every --refresh seconds on --vehicles vehicles
 //     for --seconds; the server's CPU share over that time and p50/p99 of a refresh.
+//  --tls: every connection uses TLS (the server's certificate pinned by this run), and a
+//     first phase compares plain TCP and TLS on the same server: connection set-up, the
+//     round trip of a small request, and a 30 MiB frame there and back.
+//  --servers N --postgres CONNINFO: N fleetserver processes on one new PostgreSQL database,
+//     the clients spread over them in turn; CONNINFO as libpq's ("host=... port=...
+//     user=..."), the role connecting without a password.
 //
 // By default it starts its own fleetserver on a temporary home folder (embedded database)
 // on a free loopback port; --server HOST:PORT --pid PID measures a running one instead.
@@ -28,6 +34,7 @@
 #include "Migrations.h"
 #include "PasswordDigest.h"
 #include "RpcClient.h"
+#include "ServerTrust.h"
 #include "UnSetData.h"
 
 #include <QCommandLineParser>
@@ -88,6 +95,8 @@ struct Config {
     int maxSeconds = 1200;
     QString user = QStringLiteral("admin");
     QString password;
+    std::shared_ptr<const rpc::ServerTrust> trust; // TLS when set
+    std::vector<quint16> ports;                    // several servers: clients take turns
 };
 
 Clock::time_point gDeadline;
@@ -138,7 +147,11 @@ void SignIn(rpc::RpcClient& client, const Config& config) {
 }
 
 void Connect(rpc::RpcClient& client, const Config& config) {
-    client.connectTo(config.host, config.port, 10000);
+    static std::atomic<unsigned> turn{0};
+    const quint16 port =
+        config.ports.empty() ? config.port : config.ports[turn++ % config.ports.size()];
+    client.setTrust(config.trust);
+    client.connectTo(config.host, port, 10000);
     client.setCallTimeout(120000);
 }
 
@@ -513,9 +526,79 @@ void LargeFrames(const Config& config) {
                 qPrintable(MiB(ResidentKiB(config.serverPid))));
 }
 
-/// Starts fleetserver on a fresh home in `folder`; fills port and pid.
-std::unique_ptr<QProcess> StartServer(const QString& program, const QString& folder,
-                                      Config& config) {
+/// Plain TCP against TLS on the same server, one client at a time.
+void TlsCost(const Config& config) {
+    std::printf("\nPlain TCP against TLS (one client, the same server):\n");
+    std::printf("  %-6s %13s %13s %11s %11s %15s\n", "", "connect p50", "connect p99", "rtt p50",
+                "rtt p99", "30 MiB there");
+    for (const bool tls : {false, true}) {
+        Config c = config;
+        if (!tls) c.trust = nullptr;
+        std::vector<float> connects, trips;
+        for (int i = 0; i < 200 && !PastDeadline(); ++i) {
+            rpc::RpcClient client;
+            const auto start = Clock::now();
+            Connect(client, c);
+            connects.push_back(
+                std::chrono::duration<float, std::micro>(Clock::now() - start).count());
+        }
+        rpc::RpcClient client;
+        Connect(client, c);
+        SignIn(client, c);
+        for (int i = 0; i < 5000 && !PastDeadline(); ++i) {
+            const auto start = Clock::now();
+            RunOne(client, Date, i);
+            trips.push_back(std::chrono::duration<float, std::micro>(Clock::now() - start).count());
+        }
+        constexpr std::size_t kBig = std::size_t{30} << 20;
+        Variant op(100), list, ms{std::string(kBig, 'x')};
+        const auto start = Clock::now();
+        client.setData(op, list, ms);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("  %-6s %10.3f ms %10.3f ms %8.3f ms %8.3f ms %9.0f MiB/s%s\n",
+                    tls ? "TLS" : "plain", Percentile(connects, 0.5), Percentile(connects, 0.99),
+                    Percentile(trips, 0.5), Percentile(trips, 0.99), 2 * 30 / seconds,
+                    ms.toText().size() == kBig ? "" : "  (the text came back changed)");
+    }
+    std::printf("  (connect: TCP, and for TLS the handshake; rtt: business date, op 100; "
+                "MiB/s: both ways)\n");
+}
+
+/// The connection to a PostgreSQL database for set-connection, from libpq's key=value form.
+struct PgTarget {
+    QString host, port = QStringLiteral("5432"), user, database;
+};
+
+PgTarget ParsePg(const QString& conninfo) {
+    PgTarget pg;
+    for (const QString& pair : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = pair.section(QLatin1Char('='), 1);
+        if (key == u"host") pg.host = value;
+        if (key == u"port") pg.port = value;
+        if (key == u"user") pg.user = value;
+    }
+    pg.database = QStringLiteral("fleetbench_%1").arg(QCoreApplication::applicationPid());
+    return pg;
+}
+
+/// Points a server's home at the shared database (created with its schema by the first).
+void SetConnection(const QString& program, const QString& home, const PgTarget& pg) {
+    QProcess set;
+    set.start(program,
+              {QStringLiteral("set-connection"), QStringLiteral("--home"), home,
+               QStringLiteral("--engine"), QStringLiteral("postgresql"), QStringLiteral("--server"),
+               pg.host, QStringLiteral("--db-port"), pg.port, QStringLiteral("--database"),
+               pg.database, QStringLiteral("--user"), pg.user, QStringLiteral("--local-auth")});
+    if (!set.waitForFinished(120000) || set.exitCode() != 0)
+        throw std::runtime_error("set-connection failed: " +
+                                 set.readAllStandardError().toStdString());
+}
+
+/// Starts fleetserver on a fresh home in `folder`; fills port and pid. With `pg`, the home
+/// uses that database.
+std::unique_ptr<QProcess> StartServer(const QString& program, const QString& folder, Config& config,
+                                      const PgTarget* pg = nullptr) {
     auto server = std::make_unique<QProcess>();
     const QString log = QDir(folder).filePath(QStringLiteral("server.log"));
     // A file rather than a pipe: the server logs every connection and must never block.
@@ -529,6 +612,7 @@ std::unique_ptr<QProcess> StartServer(const QString& program, const QString& fol
     ini.write("[Settings]\nMaxConnections=20000\nMaxConnectionsPerAddress=20000\n"
               "MaxUnsignedConnections=20000\nMaxUnsignedPerAddress=20000\n");
     ini.close();
+    if (pg) SetConnection(program, home, *pg);
     server->start(program,
                   {QStringLiteral("--service"), QStringLiteral("--home"),
                    QDir(folder).filePath(QStringLiteral("home")), QStringLiteral("--port"),
@@ -856,6 +940,19 @@ int main(int argc, char** argv) {
         QStringLiteral("Where the temporary home and the direct database go (the system's "
                        "temporary folder); the disk decides the cost of every commit."),
         QStringLiteral("DIR"));
+    const QCommandLineOption tls(
+        QStringLiteral("tls"),
+        QStringLiteral("Every connection by TLS, after a comparison of plain TCP and TLS."));
+    const QCommandLineOption servers(
+        QStringLiteral("servers"),
+        QStringLiteral("Start N servers on one PostgreSQL database (--postgres); clients take "
+                       "turns among them (1)."),
+        QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption postgres(
+        QStringLiteral("postgres"),
+        QStringLiteral("The PostgreSQL cluster of --servers, as libpq's key=value text "
+                       "(FLEET_TEST_PG when unset)."),
+        QStringLiteral("CONNINFO"));
     const QCommandLineOption maxSeconds(QStringLiteral("max-seconds"),
                                         QStringLiteral("Stop every phase after this long (1200)."),
                                         QStringLiteral("N"), QStringLiteral("1200"));
@@ -863,7 +960,7 @@ int main(int argc, char** argv) {
          {&server,   &pid,           &program,      &clients,      &requests,    &mix,
           &writes,   &idle,          &unsignedOpen, &idleSignedIn, &largeFrames, &dispatchCycles,
           &board,    &boardVehicles, &boardRefresh, &boardSeconds, &user,        &password,
-          &writeVia, &tempFolder,    &maxSeconds})
+          &writeVia, &tempFolder,    &maxSeconds,   &tls,          &servers,     &postgres})
         parser.addOption(*o);
     parser.process(app);
 
@@ -898,6 +995,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fleetbench: cannot make a temporary folder\n");
         return 1;
     }
+    if (parser.isSet(tls))
+        config.trust = std::make_shared<const rpc::ServerTrust>(
+            QDir(folder.path()).filePath(QStringLiteral("KnownServers.ini")).toStdString(),
+            [](const QString&, const QString&) { return true; });
+    const int serverCount = std::max(1, parser.value(servers).toInt());
+    std::vector<std::unique_ptr<QProcess>> others;
     std::unique_ptr<QProcess> started;
     try {
         if (parser.isSet(server)) {
@@ -905,12 +1008,37 @@ int main(int argc, char** argv) {
             config.host = target.section(QLatin1Char(':'), 0, -2);
             config.port = static_cast<quint16>(target.section(QLatin1Char(':'), -1).toUInt());
             config.serverPid = parser.value(pid).toLongLong();
+        } else if (serverCount > 1 || parser.isSet(postgres)) {
+            const QString conninfo = parser.isSet(postgres) ? parser.value(postgres)
+                                                            : qEnvironmentVariable("FLEET_TEST_PG");
+            if (conninfo.isEmpty())
+                throw std::runtime_error("--servers needs --postgres or FLEET_TEST_PG");
+            const PgTarget pg = ParsePg(conninfo);
+            for (int i = 0; i < serverCount; ++i) {
+                Config one = config;
+                const QString sub =
+                    QDir(folder.path()).filePath(QStringLiteral("server%1").arg(i + 1));
+                QDir().mkpath(sub);
+                auto process = StartServer(parser.value(program), sub, one, &pg);
+                config.ports.push_back(one.port);
+                if (i == 0) {
+                    config.port = one.port;
+                    config.serverPid = one.serverPid;
+                    started = std::move(process);
+                } else {
+                    others.push_back(std::move(process));
+                }
+            }
+            std::printf("%d fleetserver processes on the PostgreSQL database %s; clients "
+                        "take turns among them\n",
+                        serverCount, qPrintable(pg.database));
         } else {
             started = StartServer(parser.value(program), folder.path(), config);
         }
         std::printf("fleetserver on %s:%u (pid %lld); server resident memory at start %s\n",
                     qPrintable(config.host), config.port, static_cast<long long>(config.serverPid),
                     qPrintable(MiB(ResidentKiB(config.serverPid))));
+        if (config.trust) TlsCost(config);
         if (parser.isSet(dispatchCycles)) {
             config.writes = std::max(config.clients, parser.value(writes).toInt());
             DispatchComparison(config);
@@ -938,9 +1066,11 @@ int main(int argc, char** argv) {
         if (started) started->kill();
         return 1;
     }
-    if (started) {
-        started->terminate();
-        if (!started->waitForFinished(30000)) started->kill();
+    others.push_back(std::move(started));
+    for (auto& process : others) {
+        if (!process) continue;
+        process->terminate();
+        if (!process->waitForFinished(30000)) process->kill();
     }
     return 0;
 }
