@@ -194,6 +194,7 @@ TEST_F(ReportsTest, ChartAndFooterFollowTheRowsTheGridShows) {
         EXPECT_EQ(Footer(grid, QStringLiteral("百公里耗油")), QString()) << when;
     };
     expectAgreement("as queried");
+    Shot(&screen, "report_fuel");
     // 沪A10002: 130 l over 1000 km after the first fill.
     EXPECT_EQ(Footer(grid, QStringLiteral("实际加油量")), QStringLiteral("400.00"));
     EXPECT_EQ(ChartOf(screen).values[0][1], 13.0);
@@ -215,8 +216,9 @@ TEST_F(ReportsTest, ResultBuiltColumnsPrintWithTheirLayoutAndTheChart) {
     const ReportOutput previous = SetReportOutput([&](const TReportJob& job, bool, QWidget*) {
         jobs.push_back(job);
         if (!qEnvironmentVariableIsEmpty("FLEET_SHOT_DIR"))
-            WriteReportPdf(job, QDir(qEnvironmentVariable("FLEET_SHOT_DIR"))
-                                    .filePath(job.title + QStringLiteral(".pdf")));
+            WriteReportPdf(job,
+                           QDir(qEnvironmentVariable("FLEET_SHOT_DIR"))
+                               .filePath(QStringLiteral("report_costs_%1.pdf").arg(jobs.size())));
     });
     QTemporaryDir exports;
     const auto chooser =
@@ -237,6 +239,7 @@ TEST_F(ReportsTest, ResultBuiltColumnsPrintWithTheirLayoutAndTheChart) {
     EXPECT_EQ(Footer(grid, QStringLiteral("车牌号")), QStringLiteral("总计：3条"));
     EXPECT_EQ(Footer(grid, QStringLiteral("合计")), QStringLiteral("3000.00")); // 400 l × 7.5
     const ChartData& chart = ChartOf(screen);
+    Shot(&screen, "report_costs");
     EXPECT_EQ(chart.series, QStringList{QStringLiteral("合计")});
     EXPECT_EQ(chart.values[0], Figures(grid, QStringLiteral("合计")));
 

@@ -94,13 +94,6 @@ QChart* BuildChart(const ReportChartSpec& spec, const ChartData& data, int baseF
                 set->append(v);
             bars->append(set);
         }
-        // Values on the bars while they have room for them.
-        if (data.categories.size() * data.series.size() <= 12) {
-            bars->setLabelsVisible(true);
-            bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-            bars->setLabelsFormat(QStringLiteral("@value"));
-            bars->setLabelsPrecision(8);
-        }
         chart->addSeries(bars);
         auto* categories = new QBarCategoryAxis;
         categories->append(data.categories);

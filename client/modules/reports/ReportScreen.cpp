@@ -108,6 +108,9 @@ TReportScreen::TReportScreen(ReportConfig config, QWidget* parent)
     splitter_->addWidget(Chart);
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
+    // Room for bars and their labels also in a small window.
+    Chart->setMinimumHeight(220);
+    cxGrid1->setMinimumHeight(160);
     layout->addWidget(splitter_, 1);
 
     QTableView* view = cxGrid1->view();
