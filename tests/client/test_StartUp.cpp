@@ -2,6 +2,7 @@
 // login and business date up to the main window; the command line and home folder.
 
 #include "ClientTestSupport.h"
+#include "ServerTrust.h"
 #include "StartUp.h"
 #include "UnLogin.h"
 #include "UnSetTime.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTranslator>
 
@@ -322,6 +324,83 @@ TEST(CommandLine, DefaultHomeFolder) {
     EXPECT_EQ(DefaultHomeFolder(), QDir::home().filePath(QStringLiteral(".config/fleetclient")));
     if (!savedHome.isNull()) qputenv("FLEETCLIENT_HOME", savedHome);
     if (!savedXdg.isNull()) qputenv("XDG_CONFIG_HOME", savedXdg);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartUpTest, TheConnectionIsEncryptedUnlessTheServerIsThisMachineOrTheSettingSaysSo) {
+    const std::string sysdata = HomeFile(QString::fromUtf16(kSysdataIni));
+    struct Case {
+        const char* server;
+        const char* encrypt; // nullptr: the key is not set
+        bool encrypted;
+    } cases[] = {{"127.0.0.1", nullptr, false},    {"localhost", nullptr, false},
+                 {"::1", nullptr, false},          {"192.168.1.10", nullptr, true},
+                 {"fleet.example", nullptr, true}, {"127.0.0.1", "1", true},
+                 {"192.168.1.10", "0", false}};
+    for (const Case& c : cases) {
+        QFile::remove(QString::fromStdString(sysdata));
+        if (c.encrypt) WriteIni(sysdata, "Sysdata", "Encrypt", c.encrypt);
+        EXPECT_EQ(EncryptedConnection(sysdata, QString::fromUtf8(c.server)), c.encrypted)
+            << c.server << " " << (c.encrypt ? c.encrypt : "unset");
+    }
+
+    // The host settings show the choice and keep it.
+    QFile::remove(QString::fromStdString(sysdata));
+    home.setHost(QStringLiteral("10.1.2.3"), 211);
+    TfrmConnectSet dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.EEncrypt->currentText(), QStringLiteral("加密连接(TLS)"));
+    dlg.EEncrypt->setCurrentIndex(1);
+    dlg.RzBitBtn1->click();
+    EXPECT_EQ(home.ini(QString::fromUtf16(kSysdataIni), "Sysdata", "Encrypt"), "0");
+}
+
+TEST_F(StartUpTest, AnEncryptedConnectionAsksOnceAboutTheFingerprintAndRefusesAChangedOne) {
+    Server server;
+    ASSERT_NE(server.port(), 0) << server.log().toStdString();
+    const auto fingerprint = [&] {
+        QFile file(QDir(server.homePath()).filePath(QStringLiteral("tls/server.crt")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto chain = QSslCertificate::fromData(file.readAll());
+        return chain.isEmpty() ? QString() : rpc::ServerTrust::Fingerprint(chain.first());
+    };
+    TDM dm;
+    // Declined: not connected, nothing pinned.
+    messages.questionAnswer = QMessageBox::No;
+    EXPECT_THROW(dm.Connect(QStringLiteral("127.0.0.1"), server.port(), true), rpc::RpcError);
+    EXPECT_FALSE(dm.Connected());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("验证服务器证书"));
+    EXPECT_TRUE(messages.last().contains(fingerprint())) << messages.last().toStdString();
+
+    messages.questionAnswer = QMessageBox::Yes;
+    dm.Connect(QStringLiteral("127.0.0.1"), server.port(), true);
+    EXPECT_TRUE(dm.Connected());
+    EXPECT_TRUE(dm.Encrypted());
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(SignIn("admin"), 1);
+    dm.Connect(QStringLiteral("127.0.0.1"), server.port(), true);
+    EXPECT_EQ(messages.shown.size(), 2u); // pinned: not asked again
+
+    // The server comes back with another certificate: refused, in words for the user.
+    const QString before = fingerprint();
+    server.kill();
+    ASSERT_TRUE(QDir(QDir(server.homePath()).filePath(QStringLiteral("tls"))).removeRecursively());
+    ASSERT_TRUE(server.restart());
+    ASSERT_NE(fingerprint(), before);
+    try {
+        dm.Connect(QStringLiteral("127.0.0.1"), server.port(), true);
+        ADD_FAILURE() << "a changed certificate was accepted";
+    } catch (const rpc::RpcError& e) {
+        EXPECT_EQ(e.kind(), rpc::RpcError::Kind::Untrusted);
+        EXPECT_TRUE(ErrorText(e).contains(QStringLiteral("证书与首次连接时信任的不同")))
+            << e.what();
+    }
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_FALSE(dm.Connected());
 }
 
 } // namespace
