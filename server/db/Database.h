@@ -75,6 +75,9 @@ public:
     /// Empty while nobody is signed in.
     const QString& userId() const { return userId_; }
     void setUserId(const QString& userId) { userId_ = userId; }
+    /// The address of that session's client, for the audit log.
+    const QString& clientAddress() const { return clientAddress_; }
+    void setClientAddress(const QString& address) { clientAddress_ = address; }
 
     /// Runs one statement without parameters or result (DDL, pragmas, transaction control).
     void execRaw(const QString& sql);
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<CancelWhenGone> cancelWhenGone_; // PostgreSQL, while a budget scope runs
     enum class Stop { None, Budget, ClientGone } stopped_ = Stop::None;
     QString userId_;
+    QString clientAddress_;
     int transactionDepth_ = 0;
     // SQLite: prepared transaction control and pragmas, with the connection they belong to.
     std::vector<std::pair<std::string, sqlite3_stmt*>> control_;

@@ -18,6 +18,7 @@ const Migration kMigrations[] = {
     {3, "consumption mark limit", &ApplyConsumptionLimit},
     {6, "login users view", &ApplyLoginUsersView},
     {9, "text message attempts", &ApplySmsAttempts},
+    {14, "audit log", &ApplyAuditLog},
 };
 
 /// Serialises migrations of servers sharing one PostgreSQL database; released when

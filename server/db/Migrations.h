@@ -37,5 +37,7 @@ void ApplyApprovalRounds(QSqlDatabase& db, Engine engine);
 void ApplyConsumptionLimit(QSqlDatabase& db, Engine engine);
 /// Version 9: the attempts of a queued text message (`TSendMessage.Tries`).
 void ApplySmsAttempts(QSqlDatabase& db, Engine engine);
+/// Version 14: the audit log `TAuditLog` (MigrationV14.cpp).
+void ApplyAuditLog(QSqlDatabase& db, Engine engine);
 
 } // namespace fleet::db

@@ -394,6 +394,7 @@ std::span<const AdministrationRight> AdministrationRights() {
         {0, "prTSendMessage_Sel", {"0909", nullptr}}, // the queue is the sender's
         {0, "prTSendMessage_Add", {"0909", nullptr}},
         {0, "prQSendSm_Sel", {"0805", "0909"}}, // the log
+        {0, "prTAudit_Sel", {"0910", nullptr}}, // the audit log
     };
     return kRights;
 }

@@ -1,5 +1,6 @@
 #include "Procedures.h"
 
+#include "AuditLog.h"
 #include "BusinessProcedures.h"
 #include "Dialect.h"
 #include "ProcAuthority.h"
@@ -7,6 +8,7 @@
 #include "ProcSystem.h"
 #include "ProcTableId.h"
 #include "Transaction.h"
+#include "WriteRights.h"
 
 #include <QHash>
 
@@ -51,6 +53,7 @@ void EnsureCoreProcedures() {
         RegisterAuthorityProcedures();
         RegisterSystemProcedures();
         RegisterBusinessProcedures();
+        RegisterAuditProcedures();
     });
 }
 
@@ -114,9 +117,13 @@ ResultSet RunProcedure(Database& db, const ProcedureInfo& procedure, QVariantLis
                                        : Transaction::Mode::Write;
     Transaction transaction(db, mode);
     ProcedureContext context(db, std::move(values), std::move(names));
+    const bool writes = procedure.access == ProcedureAccess::Write;
+    if (writes)
+        if (auto refused = RefuseWriteWithoutRight(context, procedure.name)) return *refused;
     try {
         ResultSet result = procedure.function(context);
         transaction.commit();
+        if (writes) AuditProcedure(context, procedure.name, result);
         return result;
     } catch (const DbError&) {
         throw;

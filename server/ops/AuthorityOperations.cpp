@@ -1,5 +1,6 @@
 #include "AuthorityOperations.h"
 
+#include "AuditLog.h"
 #include "DataPacketBuilder.h"
 #include "ProcAuthority.h"
 #include "ServerTexts.h"
@@ -8,6 +9,7 @@
 #include "UnDBServer.h"
 #include "UnSetData.h"
 #include "WriteOperation.h"
+#include "WriteRights.h"
 
 #include <stdexcept>
 
@@ -32,18 +34,43 @@ const db::AdministrationRight* FindRight(int operation) {
     return nullptr;
 }
 
+/// Whether the session's user may run the operation: an administration right's codes, else
+/// the write right's; a code neither table names is not guarded.
+bool MayRun(TDBServer& session, int code) {
+    if (const db::AdministrationRight* right = FindRight(code))
+        return db::HoldsRight(session.database(), session.userId(), *right);
+    return db::HoldsAnyAuthority(session.database(), session.userId(),
+                                 db::OperationWriteCodes(code));
+}
+
 // The handler installed for every guarded code; OpZT still holds the code on entry.
 void Guarded(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     const int code = static_cast<int>(OpZT.toInt());
-    const db::AdministrationRight* right = FindRight(code);
     const auto handler = GuardedHandlers().find(code);
-    if (!right || handler == GuardedHandlers().end() ||
-        !db::HoldsRight(session.database(), session.userId(), *right)) {
+    const char* audited = db::AuditedOperation(code);
+    if (handler == GuardedHandlers().end() || !MayRun(session, code)) {
         OpZT = Variant(-1);
         MS = WireText(db::NoAuthorityMessage());
+        if (audited)
+            db::AuditLog(session.database(),
+                         {QString::fromUtf8(audited),
+                          QStringLiteral("操作 %1：%2").arg(code).arg(db::NoAuthorityMessage()),
+                          false});
         return;
     }
     handler->second(session, OpZT, StrList, MS);
+    // The others run a procedure, which records itself.
+    if (code == op::RoleAuthority || code == op::UserRoles) {
+        const bool done = OpZT.toInt() == 1;
+        db::AuditLog(session.database(),
+                     {QString::fromUtf8(audited),
+                      QStringLiteral("操作 %1 %2：%3")
+                          .arg(code)
+                          .arg(QString::fromStdString(code == op::UserRoles ? StrList.toText()
+                                                                            : std::string()))
+                          .arg(QString::fromStdString(MS.toText())),
+                      done});
+    }
 }
 
 void MaintainRole(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
@@ -156,11 +183,16 @@ void RegisterAuthorityOperations() {
     RegisterOperation(op::AuthorityCheck, CheckAuthority);
 }
 
-void GuardAdministrationOperations(std::map<int, OperationHandler>& handlers) {
-    for (const db::AdministrationRight& right : db::AdministrationRights()) {
-        auto it = handlers.find(right.operation);
-        if (right.operation == 0 || it == handlers.end() || it->second == Guarded) continue;
-        GuardedHandlers()[right.operation] = it->second;
+void GuardOperations(std::map<int, OperationHandler>& handlers) {
+    std::vector<int> codes;
+    for (const db::AdministrationRight& right : db::AdministrationRights())
+        codes.push_back(right.operation);
+    for (const db::WriteRight& right : db::WriteRights())
+        codes.push_back(right.operation);
+    for (const int code : codes) {
+        auto it = handlers.find(code);
+        if (code == 0 || it == handlers.end() || it->second == Guarded) continue;
+        GuardedHandlers()[code] = it->second;
         it->second = Guarded;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The authority operations of SetData: 2 (role maintenance), 3 (replace a role's
 // authority set), 4 (replace a user's roles), 103 (authority check), and the server-side
-// authority check of the operations that administer the system.
+// authority check of the operations that administer the system or write business records.
 
 #include "OperationTable.h"
 
@@ -12,8 +12,8 @@ namespace fleet::ops {
 void RegisterAuthorityOperations();
 
 /// Puts the authority check in front of every installed handler whose code the table of
-/// administration rights (`db::AdministrationRights`) names. Call once, after every area
-/// has registered its handlers.
-void GuardAdministrationOperations(std::map<int, OperationHandler>& handlers);
+/// administration rights (`db::AdministrationRights`) or of write rights
+/// (`db::WriteRights`) names. Call once, after every area has registered its handlers.
+void GuardOperations(std::map<int, OperationHandler>& handlers);
 
 } // namespace fleet::ops

@@ -39,8 +39,9 @@ void InstallHandlers() {
     RegisterCostOperations();
     RegisterImportOperations();
     RegisterSmsOperations(Handlers()); // after the vehicle-use operations it wakes after
-    // Last: wraps the administration handlers registered above in the authority check.
-    GuardAdministrationOperations(Handlers());
+    // Last: wraps the administration and write handlers registered above in the authority
+    // check.
+    GuardOperations(Handlers());
 }
 
 } // namespace

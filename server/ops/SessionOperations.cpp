@@ -1,5 +1,6 @@
 #include "SessionOperations.h"
 
+#include "AuditLog.h"
 #include "DataPacketBuilder.h"
 #include "IniFile.h"
 #include "OperationTable.h"
@@ -47,8 +48,14 @@ void Login(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     }
     const QString name = QString::fromStdString(login.text("ZYName"));
     QString lockMessage;
+    const auto audit = [&](const QString& userId, const QString& message, bool granted) {
+        if (!session.isConnected()) return;
+        db::AuditLog(session.database(), {QStringLiteral("登录"), message, granted, userId,
+                                          session.peerAddress(), name.trimmed()});
+    };
     if (SignInThrottle::locked(name, session.peerAddress(), &lockMessage)) {
         MS = WireText(lockMessage);
+        audit(QString(), lockMessage, false);
         return;
     }
     try {
@@ -78,6 +85,7 @@ void Login(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
             const auto delay = SignInThrottle::failed(name, session.peerAddress());
             if (delay.count() > 0) QThread::msleep(static_cast<unsigned long>(delay.count()));
         }
+        audit(granted ? userId : QString(), message, granted);
         StrList = std::move(packed);
         MS = WireText(message);
         OpZT = Variant(granted ? 1 : -1);

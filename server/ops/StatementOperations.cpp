@@ -32,23 +32,23 @@ Variant WireText(const QString& s) {
     return Variant(s.toStdString());
 }
 
-// Operation 5. A procedure call that answers a refusal status is a refusal, not
-// a success, even though the operation reads no result otherwise.
+// Operation 5 runs one procedure call: the clients send nothing else through it (the users
+// screen its prTZY_User calls), and a procedure checks its own rights and data scope where a
+// free statement could write any table. A procedure call that answers a refusal status is a
+// refusal, not a success, even though the operation reads no result otherwise.
 void ExecuteStatement(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     OpZT = Variant(-1);
     try {
         const db::Database::FreeStatement free(session.database());
         db::Statement query(session.database(), Text(StrList));
-        if (query.isCallForm()) {
-            db::ResultSet rows = query.open();
-            if (!rows.isEmpty() && rows.columnCount() > 0 &&
-                ValueText(rows.value(0, 0)).trimmed() == QStringLiteral("-1")) {
-                int messageColumn = rows.columnCount() > 2 ? 2 : rows.columnCount() - 1;
-                MS = WireText(ValueText(rows.value(0, messageColumn)));
-                return;
-            }
-        } else {
-            query.exec();
+        if (!query.isCallForm())
+            throw std::invalid_argument("operation 5 runs only a procedure call");
+        db::ResultSet rows = query.open();
+        if (!rows.isEmpty() && rows.columnCount() > 0 &&
+            ValueText(rows.value(0, 0)).trimmed() == QStringLiteral("-1")) {
+            int messageColumn = rows.columnCount() > 2 ? 2 : rows.columnCount() - 1;
+            MS = WireText(ValueText(rows.value(0, messageColumn)));
+            return;
         }
         OpZT = Variant(1);
         MS = WireText(MsgOperationDone());

@@ -116,7 +116,10 @@ db::Database& TDBServer::database() {
 void TDBServer::signIn(const QString& userId, int manageLevel) {
     userId_ = userId;
     manageLevel_ = manageLevel;
-    if (db_) db_->setUserId(userId);
+    if (db_) {
+        db_->setUserId(userId);
+        db_->setClientAddress(peerAddress_);
+    }
 }
 
 void TDBServer::ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS) {

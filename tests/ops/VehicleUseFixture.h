@@ -6,6 +6,7 @@
 #include "UserFixture.h"
 
 #include "DayNumber.h"
+#include "SeedData.h"
 
 #include <QDate>
 
@@ -23,6 +24,7 @@ protected:
 
     void SetUp() override {
         UserTest::SetUp();
+        db::SeedAuthorityCatalogue(db());
         exec(QStringLiteral("insert into TCode (ZDCode, LB, ZDMC, ZJM) values "
                             "('DW1', 'DW', '第一车队', 'DYCD'), ('BM1', 'BM', '调度科', 'DDK')"));
         exec(QStringLiteral("insert into TJSY (JSCode, JSMC, ZJM, BMID, BMID1, ZT) values "
@@ -39,11 +41,18 @@ protected:
 
     static QString Plate(int vehicle) { return QStringLiteral("京A1000%1").arg(vehicle); }
 
-    /// A staff member with a login, a unit and a mobile number.
+    /// A staff member with a login, a unit and a mobile number, who may do the work of the
+    /// dispatch centre's screens on the vehicles of that unit.
     void person(const QString& id, const QString& name, const QString& mobile) {
         addUser(id, name, "secret");
         exec(QStringLiteral("update TZY set BMID = 'DW1', BMID1 = 'BM1' where ZYCode = :C"), {id});
         exec(QStringLiteral("insert into TZYZL (ZYID, LXSJ) values (:C, :M)"), {id, mobile});
+        exec(QStringLiteral("insert into TURSel (ZYID, BMID, BMID1) values (:C, 'DW1', 'BM1')"),
+             {id});
+        for (const char* code :
+             {"050101", "050102", "050103", "050201", "050301", "050302", "050303", "0504101",
+              "0504102", "0504104", "050601", "050602", "050603"})
+            grant(id, QLatin1String(code), 1);
     }
     /// The session continues as another user.
     void actAs(const QString& id) { session().signIn(id, 3); }

@@ -349,8 +349,8 @@ TEST_P(Approval, TheRequestListHasItsColumnsAndShowsTheUsersUnits) {
               2);
     EXPECT_EQ(select(QStringLiteral("prTCLSQ_Sel '','2000-01-01','2000-01-02','1000'")).rowCount(),
               0);
-    // 王科长 may see only 第一车队: the other unit's request is not his, and not his own.
-    exec(QStringLiteral("insert into TURSel (ZYID, BMID, BMID1) values ('2001', 'DW1', 'BM1')"));
+    // 王科长 may see only 第一车队 (his scope from the fixture): the other unit's request is not
+    // his, and not his own.
     actAs(QStringLiteral("2001"));
     EXPECT_EQ(select(QStringLiteral("prTCLSQ_Sel '','','','2001'")).rowCount(), 1);
 }

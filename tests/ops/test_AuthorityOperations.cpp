@@ -62,14 +62,13 @@ TEST_P(AuthorityOperations, AuthorityComesThroughARoleOrAUserRow) {
     ASSERT_EQ(call(Variant(3), Head("R1"), Items({{"02", "3"}, {"0201", "2"}})).OpZT, Variant(1));
     ASSERT_EQ(call(Variant(4), Variant("2001"), Variant(VariantArray{RoleRec(0, "R1", "")})).OpZT,
               Variant(1));
-    // The save statement of the user authority screen, one batch through operation 5.
-    auto saved =
-        call(Variant(5), Variant("delete TURQX where ZT=1 and URCode='2001' update "
-                                 "dbo.TLogin set BZ='2' where ZYID='2001' insert into "
-                                 "TURQX(URCode,QXID,TreeState,ZT) VALUES('2001','01',3,1) "
-                                 "insert into TURQX(URCode,QXID,TreeState,ZT) "
-                                 "VALUES('2001','0101',2,1) delete TUR where ZYID='2001'"));
-    ASSERT_EQ(saved.OpZT, Variant(1));
+    // The save of the user authority screen: the user's items and level, then the roles.
+    auto saved = call(Variant(200), Variant(EncodeList({"prTUserAuth_Save :ZYID,:BZ,:Items", "2001",
+                                                        "2", "01:3;0101:2"})));
+    std::vector<std::string> status;
+    DecodeList(status, saved.MS.toText());
+    ASSERT_EQ(status.empty() ? std::string() : status[0], "1") << saved.MS.toText();
+    ASSERT_EQ(call(Variant(4), Variant("2001"), Variant(VariantArray{})).OpZT, Variant(1));
     EXPECT_EQ(column(QStringLiteral("select BZ from dbo.Tlogin Where ZYID='2001'")),
               QStringList{QStringLiteral("2")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from TUR where ZYID = '2001'")), 0);
@@ -214,7 +213,8 @@ TEST_P(AuthorityOperations, AdministrationNeedsTheScreensAuthority) {
 
     // The import screen's code opens the free statements, not the role operations.
     grant(QStringLiteral("2001"), QStringLiteral("0905"), 1);
-    EXPECT_EQ(call(Variant(5), Variant("delete from TURSel")).OpZT, Variant(1));
+    // Admitted, but a free statement is no procedure call.
+    EXPECT_EQ(call(Variant(5), Variant("delete from TURSel")).MS, Variant(T(MsgOperationFailed())));
     EXPECT_EQ(call(Variant(2), RoleRec(1, "", "新角色")).MS, Variant(T(db::NoAuthorityMessage())));
     // The users screen's code through a role opens both.
     grant(QStringLiteral("R1"), QStringLiteral("0902"), 2);

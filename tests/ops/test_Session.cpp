@@ -113,10 +113,12 @@ TEST_P(Session, CountOperations) {
 
 TEST_P(Session, ExecuteStatement) {
     addCodes(1);
-    Answer ok = call(Variant(5), Variant("update dbo.TCode set ZDMC = '红色' where ZDCode = '1'"));
-    EXPECT_EQ(ok.OpZT, Variant(1));
-    EXPECT_EQ(ok.MS, Variant(T(MsgOperationDone())));
-    EXPECT_EQ(db::Statement(db(), QStringLiteral("select ZDMC from TCode")).open().value(0, 0),
+    // A free statement no longer runs: operation 5 takes procedure calls only.
+    Answer free =
+        call(Variant(5), Variant("update dbo.TCode set ZDMC = '红色' where ZDCode = '1'"));
+    EXPECT_EQ(free.OpZT, Variant(-1));
+    EXPECT_EQ(free.MS, Variant(T(MsgOperationFailed())));
+    EXPECT_NE(db::Statement(db(), QStringLiteral("select ZDMC from TCode")).open().value(0, 0),
               QVariant(QStringLiteral("红色")));
 
     Answer bad = call(Variant(5), Variant("updat TCode"));

@@ -100,10 +100,10 @@ TEST_P(SessionOperations, LoginIsRefusedWithAClearReasonAndAcceptedWithTheRightD
 
 TEST_P(SessionOperations, PlainDigestOfAResetIsAcceptedOnceAndReplacedByTheHashedForm) {
     addUser(QStringLiteral("2001"), QStringLiteral("张三"), "old");
-    // The password reset of the users screen, sent by the administrator.
-    auto reset = call(Variant(5), Variant("update dbo.TLogin set Pass="
-                                          "'d41d8cd98f00b204e9800998ecf8427e' where ZYID='2001'"));
-    ASSERT_EQ(reset.OpZT, Variant(1));
+    // What the password reset of the users screen once stored: the plain digest (operation 5
+    // now runs procedure calls only, so it is written here directly).
+    exec(QStringLiteral("update dbo.TLogin set Pass='d41d8cd98f00b204e9800998ecf8427e' "
+                        "where ZYID='2001'"));
     EXPECT_EQ(ClientDigest(""), "d41d8cd98f00b204e9800998ecf8427e");
 
     auto server = serve();

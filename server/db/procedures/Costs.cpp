@@ -62,6 +62,8 @@ const RowSpec kAccident{
             const QString damage = row.values.value(QStringLiteral("SHCD")).toString();
             row.values.insert(QStringLiteral("SHCD"), damage.left(20));
         },
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 // prTCLZZ_Add :Op,:ZZCode,:CLID,:ZZLB,:JYDW,:ZZHM,:JYFY,:JYDT,:XCDT,:JFFS,:JBR,:JBDT,:ZDR,
@@ -81,6 +83,8 @@ const RowSpec kLicence{
                 {"JYDW", u"发证单位", "TDW", "DWCode", "DWMC"}},
     .deletes = false,
     .validate = NextDateRule(u"下次检验日期无效!"),
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 // prTWZ_Add :Op,:WZCode,:SJID,:CLID,:WZXM,:ZXDW,:WZDT,:KF,:FKJE,:DZ,:Remark — the points
@@ -113,6 +117,8 @@ const RowSpec kViolation{
             return row.refuse(QStringLiteral("扣分不能小于0!"));
         return std::nullopt;
     },
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 // prTGF_Add :Op,:GFCode,:CLID,:DT,:FB,:JE,:JBR,:DWID,:JFFS,:XCDT,:Remark.
@@ -130,6 +136,8 @@ const RowSpec kVehicleFee{
                 {"DWID", u"收费单位", "TDW", "DWCode", "DWMC"}},
     .deletes = false,
     .validate = NextDateRule(u"下次缴费日期无效!"),
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 // prTGFRL_Add :Op,:GFCode,:SJID,:CLID,:DT,:FB,:JE,:JBR,:DWID,:JFFS,:XCDT,:ZPHM,:Remark — the
@@ -150,6 +158,8 @@ const RowSpec kDriverFee{
                 {"DWID", u"收费单位", "TDW", "DWCode", "DWMC"}},
     .deletes = false,
     .validate = NextDateRule(u"下次缴费日期无效!"),
+    .scope = ScopeSubject::Driver,
+    .scopeColumn = "SJID",
 };
 
 // prTZC_Add :OP,:ZCCode,:CLID,:ZCMC,:GGXH,:DW,:SL,:DJ,:JE,:JBR,:Dt,:Remark.
@@ -164,6 +174,8 @@ const RowSpec kSupply{
                  {"ZCMC", u"产品名称不能为空!"}},
     .lookups = {kVehicle},
     .deletes = false,
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 // ---- lists ----

@@ -1,6 +1,7 @@
 #include "DeleteById.h"
 
 #include "ProcedureKit.h"
+#include "WriteRights.h"
 
 #include <map>
 #include <mutex>
@@ -32,6 +33,7 @@ static ResultSet PrTDeleteID(ProcedureContext& c) {
         if (it != Tables().byNumber.end()) remove = it->second;
     }
     if (!remove) return Refuse(code, QStringLiteral("对不起，无效的删除类型！"));
+    if (auto refused = RefuseDeleteWithoutRight(c, table)) return *refused;
     return remove(c, code);
 }
 

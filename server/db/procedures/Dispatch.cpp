@@ -190,6 +190,8 @@ const RowSpec kDeparture{
                     {vehicle, vehicle, row.code});
             ReleaseVehicle(row.c.db, before);
         },
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "PCCL",
 };
 
 // ---- return and trip records (operation 68) ----
@@ -267,6 +269,8 @@ const RowSpec kReturnSpec{
                      row.values.value(QStringLiteral("PCCL"))});
         },
     .modeOf = [](int requested) { return requested == kReturn ? 2 : requested; },
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "PCCL",
 };
 
 // The generic deletes: 45 a dispatch order (an open one gives its vehicle back), 46 a
@@ -461,6 +465,8 @@ template <int kind> RowSpec TripSpec(const char16_t* what) {
         .prepare = [](RowWrite& row) { row.values.insert(QStringLiteral("LX"), kind); },
         .validate = SameKind<kind>,
         .beforeDelete = SameKind<kind>,
+        .scope = ScopeSubject::Vehicle,
+        .scopeColumn = "CLID",
     };
 }
 

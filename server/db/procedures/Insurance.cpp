@@ -46,6 +46,8 @@ const RowSpec kPolicy{
             if (row.mode == 2)
                 Execute(row.c.db, QStringLiteral("DELETE FROM TBXMX WHERE BXID = :C"), {row.code});
         },
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 // prTBXMX_Add :BXID,:XZID,:TBJE,:Remark — one insured item of the policy that prTBX_ADD

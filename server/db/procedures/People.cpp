@@ -66,6 +66,7 @@ const RowSpec kStaff{
             if (row.values.value(QStringLiteral("ZYBH")).toString().isEmpty())
                 row.values.insert(QStringLiteral("ZYBH"), row.code);
         },
+    .scope = ScopeSubject::Staff,
 };
 
 QString StateText(const QString& column) {
@@ -140,6 +141,7 @@ const RowSpec kDriver{
             StorePicture(row.c.db, QStringLiteral("TJSYImage"), QStringLiteral("JSYID"),
                          QStringLiteral("JSYImage"), row.code, row.c.arg(u"SJImage").toByteArray());
         },
+    .scope = ScopeSubject::Driver,
 };
 
 const QString kDriverFrom = QStringLiteral(
@@ -240,6 +242,8 @@ const RowSpec kLicenceInspection{
             return row.refuse(QStringLiteral("下次年检日期不能早于年检日期!"));
         return std::nullopt;
     },
+    .scope = ScopeSubject::Driver,
+    .scopeColumn = "JSID",
 };
 
 // prTJZNJ_Sel 'keyword','user','from','to' -> the inspections of the drivers the user may

@@ -263,4 +263,63 @@ QString VehicleRights(Database& db, const QString& vehicle) {
                            SystemFlag(db, "SysUseQX"));
 }
 
+namespace {
+
+struct SubjectTable {
+    const char* table;
+    const char* key;
+    const char* unit;
+    const char* department;
+    const char* byDepartment; // the TSysSet flag
+};
+
+SubjectTable TableOf(ScopeSubject subject) {
+    switch (subject) {
+    case ScopeSubject::Vehicle:
+        return {"TCar", "CLCode", "GSBM", "GSBM1", "SysUseQX"};
+    case ScopeSubject::Driver:
+        return {"TJSY", "JSCode", "BMID", "BMID1", "SysSJQX"};
+    case ScopeSubject::Staff:
+        return {"TZY", "ZYCode", "BMID", "BMID1", "SysZYQX"};
+    case ScopeSubject::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+bool InUserScope(Database& db, const QString& user, ScopeSubject subject, const QString& code) {
+    const SubjectTable t = TableOf(subject);
+    if (!t.table || code.trimmed().isEmpty()) return true;
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 s WHERE s.%2 = :C AND ")
+                            .arg(QLatin1String(t.table), QLatin1String(t.key)) +
+                        RightsCondition(QStringLiteral("s.") + QLatin1String(t.unit),
+                                        QStringLiteral("s.") + QLatin1String(t.department),
+                                        SystemFlag(db, t.byDepartment));
+    Statement st(db, sql);
+    st.bind(QStringLiteral("C"), code.trimmed());
+    st.bind(QStringLiteral("RightsUser"), user);
+    // A row that does not exist is the procedure's to refuse.
+    if (!st.open().isEmpty()) return true;
+    return !Exists(db,
+                   QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :C")
+                       .arg(QLatin1String(t.table), QLatin1String(t.key)),
+                   {code.trimmed()});
+}
+
+bool UnitInUserScope(Database& db, const QString& user, ScopeSubject subject, const QString& unit,
+                     const QString& department) {
+    const SubjectTable t = TableOf(subject);
+    if (!t.table) return true;
+    const bool byDepartment = SystemFlag(db, t.byDepartment);
+    Statement st(db, QStringLiteral("SELECT 1 WHERE ") +
+                         RightsCondition(QStringLiteral(":ScopeUnit"),
+                                         QStringLiteral(":ScopeDepartment"), byDepartment));
+    st.bind(QStringLiteral("ScopeUnit"), unit.trimmed());
+    if (byDepartment) st.bind(QStringLiteral("ScopeDepartment"), department.trimmed());
+    st.bind(QStringLiteral("RightsUser"), user);
+    return !st.open().isEmpty();
+}
+
 } // namespace fleet::db::proc

@@ -181,6 +181,8 @@ const RowSpec kRepair{
         return std::nullopt;
     },
     .modeOf = RepairRowMode,
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 /// A number argument; a value that is no finite number makes the item fail.
@@ -384,6 +386,8 @@ const RowSpec kMaintenance{
     .required = {{"CLID", u"车牌号不能为空!"}, {"BYDT", u"保养日期不能为空!"}},
     .lookups = {{"CLID", u"车辆", "TCar", "CLCode", "CLPH"},
                 {"BYDW", u"保养单位", "TDW", "DWCode", "DWMC"}},
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
 };
 
 QString MaintenanceSelect() {
@@ -430,6 +434,8 @@ const RowSpec kSecondLevel{
     .lookups = {{"CLid", u"车辆", "TCar", "CLCode", "CLPH"},
                 Dictionary("PDDJ", u"评定等级", "PDDJ"),
                 {"WFDW", u"单位名称", "TDW", "DWCode", "DWMC"}},
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLid",
 };
 
 QString SecondLevelSelect() {

@@ -1,6 +1,7 @@
 #include "RowWriter.h"
 
 #include "DayNumber.h"
+#include "ProcAuthority.h"
 #include "SchemaV1.h"
 
 #include <cmath>
@@ -194,11 +195,34 @@ ResultSet StoredRow(Database& db, const RowSpec& spec, const QString& code) {
     return stored.open();
 }
 
+/// The refusal of a row outside the session user's data scope: the stored row (`stored`) or
+/// the values about to be written.
+std::optional<ResultSet> RefuseOutOfScope(const RowWrite& row, bool stored) {
+    const RowSpec& spec = row.spec;
+    if (spec.scope == ScopeSubject::None || row.c.userId.isEmpty()) return std::nullopt;
+    const auto value = [&](const char* column) {
+        return (stored ? row.storedValue(column) : row.values.value(QLatin1String(column)))
+            .toString();
+    };
+    bool inScope = true;
+    if (spec.scopeColumn) {
+        inScope = InUserScope(row.c.db, row.c.userId, spec.scope, value(spec.scopeColumn));
+    } else {
+        const bool vehicle = spec.scope == ScopeSubject::Vehicle;
+        inScope =
+            UnitInUserScope(row.c.db, row.c.userId, spec.scope, value(vehicle ? "GSBM" : "BMID"),
+                            value(vehicle ? "GSBM1" : "BMID1"));
+    }
+    if (inScope) return std::nullopt;
+    return row.refuse(NoAuthorityMessage());
+}
+
 } // namespace
 
 ResultSet DeleteRowByCode(ProcedureContext& c, const RowSpec& spec, const QString& code) {
     RowWrite row{c, spec, 3, code, StoredRow(c.db, spec, code), {}};
     if (row.stored.isEmpty()) return row.refuse(MissingText(spec.what));
+    if (auto refused = RefuseOutOfScope(row, true)) return *refused;
     return DeleteRow(row);
 }
 
@@ -209,6 +233,8 @@ ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
     // An add never reads the row of the code the dialog proposed.
     if (row.mode != 1) row.stored = StoredRow(c.db, spec, row.code);
     const bool exists = !row.stored.isEmpty();
+    if (exists)
+        if (auto refused = RefuseOutOfScope(row, true)) return *refused;
 
     if (row.mode == 3 && spec.deletes) {
         if (!exists) return row.refuse(MissingText(spec.what));
@@ -236,6 +262,7 @@ ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
         if (auto refused = ResolveName(row, lookup)) return *refused;
     for (const QString& column : Split(spec.emptyIsNull))
         if (IsEmpty(row.values.value(column))) row.values.insert(column, QVariant());
+    if (auto refused = RefuseOutOfScope(row, false)) return *refused;
 
     if (row.mode == 1) row.code = NewCode(c.db, QLatin1String(spec.table), QLatin1String(spec.key));
     if (spec.beforeWrite) spec.beforeWrite(row);

@@ -125,6 +125,12 @@ struct RowSpec {
     /// (1 add, 2 edit, 3 delete, else refused) of a requested one. Hooks read the requested
     /// mode from the argument.
     int (*modeOf)(int requested) = nullptr;
+    /// The data scope of the row: a session user writes (adds, changes, deletes) only rows
+    /// whose vehicle, driver or staff member is in their scope. `scopeColumn` names the
+    /// column that holds that code; none: the row is one itself (its own unit and
+    /// department columns).
+    ScopeSubject scope = ScopeSubject::None;
+    const char* scopeColumn = nullptr;
 };
 
 /// Runs the write that the call asks for and answers the status row: 1/2/3 with the

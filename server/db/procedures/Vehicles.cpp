@@ -68,6 +68,7 @@ const RowSpec kVehicle{
             StorePicture(row.c.db, QStringLiteral("TCarImage"), QStringLiteral("CLID"),
                          QStringLiteral("CLImage"), row.code, row.c.arg(u"CarImage").toByteArray());
         },
+    .scope = ScopeSubject::Vehicle,
 };
 
 /// The vehicle's fields under the list's captions, from TCar a, TCarZL b and the joins.
