@@ -8,7 +8,7 @@
 //    refuellings of 60 vehicles, through ResultData beside a bare select of the same rows.
 // SQLite by default; PostgreSQL when FLEET_TEST_PG names a server
 // ("host=... port=... user=..."). An argument "resultdata", "write", "rowwrite" or "fuel"
-// runs one part.
+// runs one part. FLEET_BENCH_KEEP=1 keeps the PostgreSQL database for EXPLAIN ANALYZE.
 // The two sides run in alternating rounds, so that a change in the machine's load falls on
 // both alike; the figures are medians, wall time (the target) and this process's CPU time.
 
@@ -408,7 +408,9 @@ int main(int argc, char** argv) {
         if (only.isEmpty() || only == QLatin1String("rowwrite")) DeclaredWriteBench(*db, session);
         if (only.isEmpty() || only == QLatin1String("fuel")) FuelBench(*db, session);
     }
-    if (!createdPg.isEmpty()) {
+    if (!createdPg.isEmpty() && qEnvironmentVariableIntValue("FLEET_BENCH_KEEP") == 1) {
+        std::printf("kept database %s\n", qPrintable(createdPg));
+    } else if (!createdPg.isEmpty()) {
         db::ConnectionSettings admin = settings;
         admin.database = QStringLiteral("postgres");
         db::Database::open(admin)->execRaw(QStringLiteral("DROP DATABASE ") + createdPg +

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "ClientStatements.h"
+#include "PgQuery.h"
 #include "TableFunctions.h"
 
 #include <QDir>
@@ -198,14 +199,9 @@ Database::BudgetScope::BudgetScope(Database& db) : db_(db) {
         db_.lastProbe_ = std::chrono::steady_clock::now();
         db_.deadline_ = db_.lastProbe_ + db_.budget_;
         // SQLite asks from its progress handler; libpq blocks until the answer comes.
-        if (db_.engine_ == Engine::PostgreSQL && db_.clientGone_ && db_.db_.isOpen()) {
-            const QVariant handle = db_.db_.driver()->handle();
-            // The driver names libpq's struct by its tag (pg_conn*).
-            if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
-                                     qstrcmp(handle.typeName(), "pg_conn*") == 0))
-                db_.cancelWhenGone_ = std::make_unique<CancelWhenGone>(
-                    *static_cast<void* const*>(handle.data()), db_.clientGone_);
-        }
+        if (db_.clientGone_)
+            if (pg_conn* link = db_.pgHandle())
+                db_.cancelWhenGone_ = std::make_unique<CancelWhenGone>(link, db_.clientGone_);
     }
 }
 
@@ -428,12 +424,26 @@ Database::FreeStatement::~FreeStatement() {
 }
 
 void Database::execRaw(const QString& sql) {
+    if (engine_ == Engine::PostgreSQL) {
+        PgExec(*this, sql.toUtf8());
+        return;
+    }
     QSqlQuery q(db_);
     if (!q.exec(sql)) ThrowSqlError(q.lastError());
 }
 
 sqlite3* Database::sqliteHandle() const {
     return engine_ == Engine::SQLite && db_.isOpen() ? DriverHandle(db_) : nullptr;
+}
+
+pg_conn* Database::pgHandle() const {
+    if (engine_ != Engine::PostgreSQL || !db_.isOpen() || !db_.driver()) return nullptr;
+    const QVariant handle = db_.driver()->handle();
+    // The driver names libpq's struct by its typedef or by its tag.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.constData());
 }
 
 void Database::execControl(const std::string& sql) {

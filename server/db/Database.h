@@ -18,10 +18,13 @@
 class QSqlError;
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace fleet::db {
 
 class CancelWhenGone;
+class PgQuery;
+class RowSink;
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -126,11 +129,18 @@ public:
     };
     bool inFreeStatement() const { return free_; }
 
+    /// While a procedure answers a caller that reads rows as they come (ResultData): where
+    /// the procedure's list may go straight, once (`Statement::answer`); nullptr otherwise.
+    RowSink* answerSink() const { return answerSink_; }
+    void setAnswerSink(RowSink* sink) { answerSink_ = sink; }
+
     /// Depth of the transactions opened with `Transaction` (0 = autocommit).
     int transactionDepth() const { return transactionDepth_; }
 
     /// The engine handle of an SQLite connection, nullptr on PostgreSQL or when closed.
     sqlite3* sqliteHandle() const;
+    /// The libpq connection of a PostgreSQL connection, nullptr on SQLite or when closed.
+    pg_conn* pgHandle() const;
 
     /// What a layer above keeps for this connection between statements (the statement
     /// runner's parsed texts and prepared statements). It is dropped before the connection
@@ -151,6 +161,8 @@ public:
 
 private:
     friend class Transaction;
+    friend class PgQuery;
+    friend void PgExec(Database& db, const QByteArray& sql);
     Database(QSqlDatabase db, Engine engine, QString connectionName);
     /// SQLite: runs transaction control or a pragma straight on the engine handle, without a
     /// query object, prepared once per connection; PostgreSQL: as execRaw.
@@ -184,6 +196,8 @@ private:
     sqlite3* controlHandle_ = nullptr;
     SharedFile* shared_ = nullptr;
     std::unique_ptr<Cache> cache_;
+    PgQuery* pgReading_ = nullptr; // PostgreSQL: the statement whose rows are being read
+    RowSink* answerSink_ = nullptr;
 };
 
 } // namespace fleet::db

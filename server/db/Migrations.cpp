@@ -19,6 +19,7 @@ const Migration kMigrations[] = {
     {6, "login users view", &ApplyLoginUsersView},
     {9, "text message attempts", &ApplySmsAttempts},
     {14, "audit log", &ApplyAuditLog},
+    {16, "consumption totals index", &ApplyConsumptionIndex},
 };
 
 /// Serialises migrations of servers sharing one PostgreSQL database; released when

@@ -39,5 +39,8 @@ void ApplyConsumptionLimit(QSqlDatabase& db, Engine engine);
 void ApplySmsAttempts(QSqlDatabase& db, Engine engine);
 /// Version 14: the audit log `TAuditLog` (MigrationV14.cpp).
 void ApplyAuditLog(QSqlDatabase& db, Engine engine);
+/// Version 16: an index of each vehicle's consumption totals for the refuelling list
+/// (MigrationV16.cpp).
+void ApplyConsumptionIndex(QSqlDatabase& db, Engine engine);
 
 } // namespace fleet::db

@@ -1,15 +1,12 @@
 #include "StatementRunner.h"
 
 #include "Dialect.h"
+#include "PgQuery.h"
 #include "Procedures.h"
 #include "Transaction.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -91,7 +88,16 @@ bool PgLooksReadOnly(const QString& statement) {
 
 } // namespace
 
-// ---- ResultSet ----
+// ---- ResultRow, ResultSet ----
+
+QVariantList ResultRow::values() const {
+    QVariantList list;
+    const int count = size();
+    list.reserve(count);
+    for (int c = 0; c < count; ++c)
+        list.append(value(c));
+    return list;
+}
 
 ResultSet::ResultSet(const QStringList& columnNames) {
     for (const QString& n : columnNames)
@@ -564,6 +570,38 @@ QVariant SqliteValue(sqlite3_stmt* stmt, int column) {
     }
 }
 
+/// The current row of a stepped SQLite statement.
+class SqliteRow final : public ResultRow {
+public:
+    explicit SqliteRow(sqlite3_stmt* stmt) : stmt_(stmt), count_(sqlite3_column_count(stmt)) {}
+    int size() const override { return count_; }
+    Kind kind(int column) const override {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            return Kind::Integer;
+        case SQLITE_FLOAT:
+            return Kind::Real;
+        case SQLITE_NULL:
+            return Kind::Null;
+        case SQLITE_TEXT:
+            return Kind::Text;
+        default:
+            return Kind::Other;
+        }
+    }
+    std::int64_t integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    double real(int column) const override { return sqlite3_column_double(stmt_, column); }
+    std::string_view text(int column) const override {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return {text, std::size_t(sqlite3_column_bytes(stmt_, column))};
+    }
+    QVariant value(int column) const override { return SqliteValue(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_;
+    int count_;
+};
+
 } // namespace
 
 // ---- Statement ----
@@ -661,16 +699,35 @@ ResultSet Statement::openReadOnly() {
 
 void Statement::openReadOnly(RowSink& sink) {
     if (callForm_) {
-        const ResultSet rows = runProcedure(true);
+        bool delivered = false;
+        const ResultSet rows = runProcedure(true, &sink, &delivered);
+        if (delivered) return;
         sink.columns(rows.columns);
         for (const QVariantList& row : rows.rows)
-            sink.row(row);
+            sink.row(VariantRow(row));
         return;
     }
     runSql(true, nullptr, &sink);
 }
 
-ResultSet Statement::runProcedure(bool readOnly) {
+ResultSet Statement::answer() {
+    RowSink* sink = db_.answerSink();
+    if (!sink || callForm_) return open();
+    db_.setAnswerSink(nullptr); // once: the rows of one list
+    runSql(false, nullptr, sink);
+    return {};
+}
+
+ResultSet Statement::runProcedure(bool readOnly, RowSink* sink, bool* delivered) {
+    // The caller's sink is this procedure's alone, not that of a procedure it calls.
+    struct AnswerScope {
+        Database& db;
+        RowSink* saved;
+        AnswerScope(Database& d, RowSink* sink) : db(d), saved(d.answerSink()) {
+            db.setAnswerSink(sink);
+        }
+        ~AnswerScope() { db.setAnswerSink(saved); }
+    } answering(db_, sink);
     const Database::BudgetScope budget(db_);
     const ProcedureInfo* procedure = FindProcedure(callForm_->procedure);
     if (!procedure) throw DbError(QStringLiteral("procedure %1 not found").arg(text_));
@@ -688,7 +745,9 @@ ResultSet Statement::runProcedure(bool readOnly) {
         values.append(a.isParameter() ? values_[std::size_t(parameterIndex(a.name))] : a.value);
         names.append(a.name);
     }
-    return RunProcedure(db_, *procedure, std::move(values), std::move(names), readOnly);
+    ResultSet result = RunProcedure(db_, *procedure, std::move(values), std::move(names), readOnly);
+    if (delivered) *delivered = sink && !db_.answerSink();
+    return result;
 }
 
 ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
@@ -733,7 +792,6 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
     // SQLite: a write that committed on its own, outside any transaction, still has to
     // reach the disk before it is acknowledged.
     bool autocommitWrite = false;
-    QVariantList row;
     for (SqlPart& part : parts) {
         std::optional<Transaction> savepoint;
         if (statementSavepoints) savepoint.emplace(db_, Transaction::Mode::Write);
@@ -763,15 +821,12 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
                          SqliteColumnType(stmt, c, step == SQLITE_ROW)});
                 RestoreSpelling(result.columns, part);
                 if (sink) sink->columns(result.columns);
+                const SqliteRow current(stmt);
                 for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
-                    row.clear();
-                    row.reserve(count);
-                    for (int c = 0; c < count; ++c)
-                        row.append(SqliteValue(stmt, c));
                     if (sink)
-                        sink->row(row);
+                        sink->row(current);
                     else
-                        result.rows.push_back(std::move(row));
+                        result.rows.push_back(current.values());
                 }
                 if (step != SQLITE_DONE) {
                     db_.throwIfStopped();
@@ -785,39 +840,21 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
             QString sql = part.pieces.value(0);
             for (std::size_t i = 0; i < part.params.size(); ++i)
                 sql += PgLiteral(value(part.params[i])) + part.pieces.value(qsizetype(i) + 1);
-            QSqlQuery q(db_.sql());
-            q.setForwardOnly(true);
-            if (!q.exec(sql)) {
-                db_.throwIfStopped();
-                ThrowSqlError(q.lastError());
-            }
-            if (affected) *affected = q.numRowsAffected();
-            if (!haveResult && q.isSelect()) {
+            PgQuery query(db_, sql.toUtf8());
+            if (affected) *affected = query.affected();
+            if (!haveResult && query.isSelect()) {
                 haveResult = true;
-                const QSqlRecord record = q.record();
-                const int count = record.count();
-                for (int c = 0; c < count; ++c)
-                    result.columns.push_back({record.fieldName(c), record.field(c).metaType()});
+                result.columns = query.columns();
                 RestoreSpelling(result.columns, part);
                 if (sink) sink->columns(result.columns);
-                while (q.next()) {
-                    row.clear();
-                    row.reserve(count);
-                    for (int c = 0; c < count; ++c)
-                        row.append(q.value(c));
+                while (query.next()) {
                     if (sink)
-                        sink->row(row);
+                        sink->row(query.row());
                     else
-                        result.rows.push_back(std::move(row));
-                }
-                // Rows come one by one: an engine error midway (a cancel, the time budget, a
-                // failing expression) ends them early and must not pass for the whole result.
-                const QSqlError late = q.lastError();
-                if (late.isValid() && !late.nativeErrorCode().isEmpty()) {
-                    db_.throwIfStopped();
-                    ThrowSqlError(late);
+                        result.rows.push_back(query.row().values());
                 }
             }
+            query.finish();
         }
         if (savepoint) savepoint->commit();
     }

@@ -15,8 +15,10 @@
 #include <QVariant>
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace fleet::db {
@@ -54,14 +56,52 @@ public:
     void addRow(QVariantList values);
 };
 
+/// One row of a result as the engine holds it, for a reader that takes the common values
+/// without a QVariant each (the data packet of a large list).
+class ResultRow {
+public:
+    /// What a value is, as far as it can be read without conversion; `Other` is read as
+    /// `value`.
+    enum class Kind { Null, Integer, Real, Text, Date, DateTime, Other };
+
+    virtual ~ResultRow() = default;
+    virtual int size() const = 0;
+    virtual Kind kind(int column) const = 0;
+    virtual std::int64_t integer(int column) const = 0; // Integer
+    virtual double real(int column) const = 0;          // Real
+    /// Text: the engine's bytes (UTF-8 unless the data is damaged); Date and DateTime:
+    /// "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS".
+    virtual std::string_view text(int column) const = 0;
+    /// Any value as the Qt drivers give it.
+    virtual QVariant value(int column) const = 0;
+    QVariantList values() const;
+};
+
+/// A row held as values (what procedures build): read as `value`.
+class VariantRow final : public ResultRow {
+public:
+    explicit VariantRow(const QVariantList& values) : values_(values) {}
+    int size() const override { return int(values_.size()); }
+    Kind kind(int column) const override {
+        return values_.at(column).isNull() ? Kind::Null : Kind::Other;
+    }
+    std::int64_t integer(int column) const override { return values_.at(column).toLongLong(); }
+    double real(int column) const override { return values_.at(column).toDouble(); }
+    std::string_view text(int) const override { return {}; }
+    QVariant value(int column) const override { return values_.at(column); }
+
+private:
+    const QVariantList& values_;
+};
+
 /// Receives a result as it is read, so a caller can convert the values without a
 /// second copy of the whole result (the data packet of a large list).
 class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void columns(const std::vector<Column>& columns) = 0;
-    /// One row; the values are only valid during the call.
-    virtual void row(const QVariantList& values) = 0;
+    /// One row, only valid during the call.
+    virtual void row(const ResultRow& row) = 0;
 };
 
 /// One argument of a call-form text: a `:Name` parameter or a literal value.
@@ -130,12 +170,18 @@ public:
     /// As `open`, refusing anything that would change data: SQLite checks the
     /// prepared statements, PostgreSQL runs the text in a READ ONLY transaction.
     ResultSet openReadOnly();
-    /// As `openReadOnly`, handing the rows to `sink` as they are read.
+    /// As `openReadOnly`, handing the rows to `sink` as they are read. A procedure's list
+    /// answered with `answer` goes to `sink` as it is read too.
     void openReadOnly(RowSink& sink);
+    /// For the list a procedure answers with: as `open`, except that while the procedure
+    /// answers a caller reading rows as they come, the rows go straight to that caller and
+    /// an empty result comes back (return it as it is).
+    ResultSet answer();
 
 private:
     ResultSet runSql(bool readOnly, int* affected, RowSink* sink = nullptr);
-    ResultSet runProcedure(bool readOnly);
+    /// `sink`: the caller's, for the procedure's `answer`; `delivered` says it was used.
+    ResultSet runProcedure(bool readOnly, RowSink* sink = nullptr, bool* delivered = nullptr);
     int parameterIndex(QStringView name) const;
 
     Database& db_;

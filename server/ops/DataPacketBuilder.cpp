@@ -94,27 +94,71 @@ void DataPacketSink::columns(const std::vector<db::Column>& columns) {
     }
 }
 
-void DataPacketSink::row(const QVariantList& values) {
+std::optional<Variant> DataPacketSink::direct(const db::ResultRow& row, std::size_t column) {
+    using Kind = db::ResultRow::Kind;
+    const int c = int(column);
+    const Kind kind = row.kind(c);
+    const auto learn = [&](QStringView type) {
+        if (typeKnown_[column]) return;
+        packet_.columns[column].type = type.toString();
+        typeKnown_[column] = true;
+    };
+    switch (kind) {
+    case Kind::Null:
+        return Variant::null();
+    case Kind::Integer:
+        learn(rpc::kColumnInteger);
+        return Variant(row.integer(c));
+    case Kind::Real:
+        learn(rpc::kColumnFloat);
+        return Variant(row.real(c));
+    case Kind::Date:
+        learn(rpc::kColumnDate);
+        return Variant(row.text(c));
+    case Kind::DateTime:
+        learn(rpc::kColumnDateTime);
+        return Variant(row.text(c));
+    case Kind::Text: {
+        // A text in a numeric column takes the general way. Damaged UTF-8 is mended when the
+        // packet is written.
+        if (typeKnown_[column] && (packet_.columns[column].type == rpc::kColumnFloat ||
+                                   packet_.columns[column].type == rpc::kColumnInteger))
+            return std::nullopt;
+        learn(rpc::kColumnText);
+        return Variant(row.text(c));
+    }
+    case Kind::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
+Variant DataPacketSink::converted(const QVariant& value, std::size_t c) {
+    if (!typeKnown_[c] && !value.isNull()) {
+        packet_.columns[c].type = ColumnType(value.metaType());
+        typeKnown_[c] = true;
+    }
+    Variant v = ToWireValue(value);
+    // Keep each column to its type: numeric texts from the driver become
+    // numbers; anything else stays text.
+    const QString& type = packet_.columns[c].type;
+    bool ok = false;
+    if (v.isText() && type == rpc::kColumnFloat) {
+        double d = value.toDouble(&ok);
+        if (ok) v = Variant(d);
+    } else if (v.isText() && type == rpc::kColumnInteger) {
+        qlonglong n = value.toLongLong(&ok);
+        if (ok) v = Variant(static_cast<std::int64_t>(n));
+    }
+    return v;
+}
+
+void DataPacketSink::row(const db::ResultRow& row) {
     std::vector<Variant> out;
     out.reserve(packet_.columns.size());
     for (std::size_t c = 0; c < packet_.columns.size(); ++c) {
-        const QVariant& value = values.at(static_cast<qsizetype>(c));
-        if (!typeKnown_[c] && !value.isNull()) {
-            packet_.columns[c].type = ColumnType(value.metaType());
-            typeKnown_[c] = true;
-        }
-        Variant v = ToWireValue(value);
-        // Keep each column to its type: numeric texts from the driver become
-        // numbers; anything else stays text.
-        const QString& type = packet_.columns[c].type;
-        bool ok = false;
-        if (v.isText() && type == rpc::kColumnFloat) {
-            double d = value.toDouble(&ok);
-            if (ok) v = Variant(d);
-        } else if (v.isText() && type == rpc::kColumnInteger) {
-            qlonglong n = value.toLongLong(&ok);
-            if (ok) v = Variant(static_cast<std::int64_t>(n));
-        }
+        std::optional<Variant> value = direct(row, c);
+        Variant v = value ? std::move(*value) : converted(row.value(int(c)), c);
         // CBOR: a head of at most 9 bytes, then the text or bytes.
         size_ += 9 + (v.isText() ? v.text().size() : 0) +
                  (v.kind() == Variant::Kind::Bytes ? v.bytes().size() : 0);
@@ -134,7 +178,7 @@ rpc::DataPacket BuildDataPacket(const db::ResultSet& rows) {
     DataPacketSink sink;
     sink.columns(rows.columns);
     for (const QVariantList& row : rows.rows)
-        sink.row(row);
+        sink.row(db::VariantRow(row));
     return sink.take();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+#include <optional>
+
 namespace fleet::ops {
 
 /// A database value as a wire variant (dates as "YYYY-MM-DD[ HH:MM:SS]" texts).
@@ -22,10 +24,16 @@ public:
     /// passes it (a fair upper estimate), long before a whole answer is held.
     explicit DataPacketSink(std::size_t limit = 0) : limit_(limit) {}
     void columns(const std::vector<db::Column>& columns) override;
-    void row(const QVariantList& values) override;
+    void row(const db::ResultRow& row) override;
     rpc::DataPacket take() { return std::move(packet_); }
 
 private:
+    /// A value the engine gave in a common form, straight into the packet; nothing when it
+    /// needs the general conversion.
+    std::optional<Variant> direct(const db::ResultRow& row, std::size_t column);
+    /// The general conversion, from the value as the Qt drivers give it.
+    Variant converted(const QVariant& value, std::size_t column);
+
     rpc::DataPacket packet_;
     std::vector<bool> typeKnown_;
     std::size_t limit_ = 0;

@@ -22,8 +22,8 @@ QString Text(const Variant& v) {
 class FirstRowSink : public db::RowSink {
 public:
     void columns(const std::vector<db::Column>& columns) override { result.columns = columns; }
-    void row(const QVariantList& values) override {
-        if (count++ == 0) result.addRow(values);
+    void row(const db::ResultRow& row) override {
+        if (count++ == 0) result.addRow(row.values());
     }
     db::ResultSet result;
     std::int64_t count = 0;

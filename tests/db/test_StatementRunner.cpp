@@ -5,7 +5,13 @@
 #include "Procedures.h"
 #include "StatementRunner.h"
 #include "TestDatabases.h"
+#include "Transaction.h"
 
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <cmath>
 #include <stdexcept>
 
 using namespace fleet::db;
@@ -250,10 +256,10 @@ TEST_P(StatementTest, RepeatedTextsKeepTheirOwnBindingsAndSeeSchemaChanges) {
         QStringList seen;
         Nested(Database& d, QString t) : db(d), text(std::move(t)) {}
         void columns(const std::vector<Column>&) override {}
-        void row(const QVariantList& values) override {
+        void row(const ResultRow& row) override {
             Statement again(db, text);
             again.bind(QStringLiteral("C"), QStringLiteral("03"));
-            seen.append(values[0].toString() + QLatin1Char('/') +
+            seen.append(row.value(0).toString() + QLatin1Char('/') +
                         again.open().value(0, 0).toString());
         }
     } nested(db(), QStringLiteral("select ZDMC from TCode where ZDCode = :C"));
@@ -275,6 +281,131 @@ TEST_P(StatementTest, RepeatedTextsKeepTheirOwnBindingsAndSeeSchemaChanges) {
     const ResultSet rows = Statement(db(), other).open();
     EXPECT_EQ(rows.columnCount(), 2);
     EXPECT_EQ(rows.value(0, u"c").toString(), QStringLiteral("y"));
+}
+
+// Rows are read straight from the engine (SQLite's C API, libpq): every value is what the Qt
+// driver gives for it, type and value, the rare kinds included.
+TEST_P(StatementTest, ValuesReadStraightFromTheEngineAreThoseOfTheQtDriver) {
+    const bool pg = engine() == Engine::PostgreSQL;
+    const QStringList expressions =
+        pg ? QStringList{QStringLiteral("CAST(1 AS smallint)"),
+                         QStringLiteral("CAST(-2 AS integer)"),
+                         QStringLiteral("CAST(-9000000000 AS bigint)"),
+                         QStringLiteral("CAST(9000000000 AS bigint)"),
+                         QStringLiteral("CAST(1.5 AS real)"),
+                         QStringLiteral("CAST(2.25 AS double precision)"),
+                         QStringLiteral("CAST(-0.1 AS double precision)"),
+                         QStringLiteral("CAST('NaN' AS double precision)"),
+                         QStringLiteral("CAST('-Infinity' AS double precision)"),
+                         QStringLiteral("CAST(12.345 AS numeric(18,3))"),
+                         QStringLiteral("CAST(1e30 AS double precision)"),
+                         QStringLiteral("true"),
+                         QStringLiteral("CAST('京A·1234' AS text)"),
+                         QStringLiteral("CAST('x' AS char(3))"),
+                         QStringLiteral("CAST(NULL AS text)"),
+                         QStringLiteral("CAST(NULL AS integer)"),
+                         QStringLiteral("CAST(NULL AS date)"),
+                         QStringLiteral("DATE '2026-12-14'"),
+                         QStringLiteral("TIMESTAMP '2026-12-14 10:20:30'"),
+                         QStringLiteral("TIMESTAMP '2026-12-14 10:20:30.9996'"),
+                         QStringLiteral("TIMESTAMPTZ '2026-12-14 10:20:30+08'"),
+                         QStringLiteral("TIME '10:20:30'"),
+                         QStringLiteral("CAST('\\x00ff41' AS bytea)"),
+                         QStringLiteral("CAST('{\"a\": 1}' AS json)"),
+                         QStringLiteral("INTERVAL '1 day'"),
+                         QStringLiteral("ZDMC"),
+                         QStringLiteral("Count(*) OVER ()")}
+           : QStringList{QStringLiteral("1"),    QStringLiteral("-9000000000"),
+                         QStringLiteral("2.5"),  QStringLiteral("'京A·1234'"),
+                         QStringLiteral("NULL"), QStringLiteral("x'00ff41'"),
+                         QStringLiteral("ZDMC"), QStringLiteral("Count(*) OVER ()")};
+    QStringList columns;
+    for (qsizetype i = 0; i < expressions.size(); ++i)
+        columns.append(QStringLiteral("%1 AS c%2").arg(expressions[i]).arg(i));
+    const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(" from TCode order by ZDCode");
+
+    const ResultSet ours = Statement(db(), sql).open();
+    QSqlQuery qt(db().sql());
+    qt.setForwardOnly(true);
+    ASSERT_TRUE(qt.exec(sql)) << qt.lastError().text().toStdString();
+    int row = 0;
+    for (; qt.next(); ++row) {
+        ASSERT_LT(row, ours.rowCount());
+        for (int c = 0; c < expressions.size(); ++c) {
+            const QVariant mine = ours.value(row, c), theirs = qt.value(c);
+            const std::string what = expressions[c].toStdString();
+            EXPECT_EQ(mine.metaType(), theirs.metaType()) << what;
+            EXPECT_EQ(mine.isNull(), theirs.isNull()) << what;
+            if (theirs.typeId() == QMetaType::Double && std::isnan(theirs.toDouble()))
+                EXPECT_TRUE(std::isnan(mine.toDouble())) << what;
+            else if (theirs.typeId() == QMetaType::QDateTime)
+                EXPECT_EQ(mine.toDateTime().toString(Qt::ISODateWithMs),
+                          theirs.toDateTime().toString(Qt::ISODateWithMs))
+                    << what;
+            else
+                EXPECT_EQ(mine, theirs) << what;
+        }
+        // The result's column types are the driver's too.
+        if (row == 0)
+            for (int c = 0; c < expressions.size(); ++c)
+                EXPECT_EQ(ours.columns[std::size_t(c)].type, qt.record().field(c).metaType())
+                    << expressions[c].toStdString();
+    }
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(ours.rowCount(), 3);
+}
+
+// A statement run from inside the rows of another reads while the outer one still has rows
+// to give: the outer rows all come, each once (PostgreSQL reads them one at a time).
+TEST_P(StatementTest, AStatementRunFromARowLeavesTheOuterRowsWhole) {
+    struct Nested : RowSink {
+        Database& db;
+        QStringList seen;
+        explicit Nested(Database& d) : db(d) {}
+        void columns(const std::vector<Column>&) override {}
+        void row(const ResultRow& row) override {
+            // A transaction and a statement of its own, as a procedure would run.
+            Transaction inner(db);
+            Statement again(db, QStringLiteral("select Count(*) from TCode where ZDCode <= :C"));
+            again.bind(QStringLiteral("C"), row.value(0));
+            seen.append(row.value(0).toString() + QLatin1Char('/') +
+                        again.open().value(0, 0).toString());
+            inner.commit();
+        }
+    } nested(db());
+    Statement outer(db(), QStringLiteral("select ZDCode from TCode order by ZDCode"));
+    outer.openReadOnly(nested);
+    EXPECT_EQ(nested.seen, (QStringList{QStringLiteral("01/1"), QStringLiteral("02/2"),
+                                        QStringLiteral("03/3")}));
+}
+
+// A reader that gives up midway (an answer past its limit) leaves the connection ready for
+// the next statement and transaction; the rows it did not want are not all read first.
+TEST_P(StatementTest, AReadGivenUpMidwayLeavesTheConnectionReady) {
+    struct Enough : RowSink {
+        int rows = 0;
+        void columns(const std::vector<Column>&) override {}
+        void row(const ResultRow&) override {
+            if (++rows == 10) throw LimitError(QStringLiteral("enough"));
+        }
+    };
+    const QString many =
+        engine() == Engine::PostgreSQL
+            ? QStringLiteral("select i, md5(i::text) from generate_series(1, 3000000) i")
+            : QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 from r "
+                             "where i < 3000000) select i, hex(i) from r");
+    for (int round = 0; round < 3; ++round) {
+        Enough enough;
+        Statement st(db(), many);
+        EXPECT_THROW(st.openReadOnly(enough), LimitError);
+        EXPECT_EQ(enough.rows, 10);
+        EXPECT_EQ(count(), 3);
+        Transaction tx(db());
+        Statement(db(), QStringLiteral("update TCode set ZJM = 'x' where ZDCode = '01'")).exec();
+        tx.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("where ZJM = 'x'")), 1);
 }
 
 FLEET_DB_TEST_ENGINES(StatementTest);

@@ -2,6 +2,7 @@
 
 #include "SessionFixture.h"
 
+#include "DataPacketBuilder.h"
 #include "OperationTable.h"
 #include "Procedures.h"
 #include "QkFuction.h"
@@ -10,6 +11,9 @@
 #include "WriteOperation.h"
 
 #include <gmock/gmock.h>
+
+#include <cmath>
+#include <mutex>
 
 using namespace fleet;
 using namespace fleet::ops;
@@ -254,6 +258,77 @@ TEST_P(Session, DataPacketOfReadOnlySelectsOnly) {
         EXPECT_FALSE(packet.has_value());
     }
     EXPECT_EQ(codeCount(), 2);
+}
+
+// ResultData builds its packet from the engine's values as they are read, the common ones
+// without the general conversion: the packet is the one the general conversion makes of the
+// same rows, value for value, whether a select or a procedure's answered list sends them.
+TEST_P(Session, ResultDataPacketsEqualThoseOfTheGeneralConversion) {
+    addCodes(3);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A list answered straight to the reader, and a procedure that reads that list.
+        db::RegisterProcedure(
+            QStringLiteral("prTestAnswer"),
+            [](db::ProcedureContext& c) {
+                return db::Statement(c.db, QStringLiteral("select ZDCode as 编号, ZDMC as 名称, "
+                                                          "ZJM, 2.5 as 数量 from TCode order by "
+                                                          "ZDCode"))
+                    .answer();
+            },
+            db::ProcedureAccess::ReadOnly);
+        db::RegisterProcedure(
+            QStringLiteral("prTestAnswerTwice"),
+            [](db::ProcedureContext& c) {
+                db::ResultSet inner = db::Statement(c.db, QStringLiteral("prTestAnswer")).open();
+                inner.addRow({QStringLiteral("99"), inner.rowCount(), QString(), 0});
+                return inner;
+            },
+            db::ProcedureAccess::ReadOnly);
+    });
+    const bool pg = engine() == db::Engine::PostgreSQL;
+    const QString typed =
+        pg ? QStringLiteral(
+                 "select ZDCode as 编号, CAST(1 AS smallint) AS a, CAST(-9000000000 AS bigint) "
+                 "AS b, CAST(2.25 AS double precision) AS c, CAST(12.5 AS numeric(18,2)) AS d, "
+                 "CAST('NaN' AS double precision) AS e, true AS f, CAST(NULL AS text) AS g, "
+                 "DATE '2026-12-14' AS h, TIMESTAMP '2026-12-14 10:20:30.5' AS i, "
+                 "TIMESTAMPTZ '2026-12-14 10:20:30+08' AS j, TIME '10:20:30' AS k, "
+                 "CAST('\\x00ff' AS bytea) AS l, ZDMC AS m, CAST(ZDCode AS integer) AS n "
+                 "from TCode order by ZDCode")
+           : QStringLiteral("select ZDCode as 编号, 1 AS a, -9000000000 AS b, 2.25 AS c, "
+                            "'12.5' + 0 AS d, NULL AS g, x'00ff' AS l, ZDMC AS m, ZJM, "
+                            "CAST(ZDCode AS INTEGER) AS n, '2026-12-14' AS h from TCode order "
+                            "by ZDCode");
+    for (const QString& text :
+         {typed, QStringLiteral("prTestAnswer"), QStringLiteral("prTestAnswerTwice")}) {
+        Variant op(0), sql(text.toStdString());
+        std::optional<rpc::DataPacket> packet;
+        session().OpenDataPacket(op, sql, packet);
+        ASSERT_EQ(op, Variant(1)) << text.toStdString();
+        ASSERT_TRUE(packet.has_value());
+        const rpc::DataPacket general =
+            BuildDataPacket(db::Statement(session().database(), text).open());
+        ASSERT_EQ(packet->columns, general.columns) << text.toStdString();
+        ASSERT_EQ(packet->rows.size(), general.rows.size()) << text.toStdString();
+        for (std::size_t r = 0; r < general.rows.size(); ++r)
+            for (std::size_t c = 0; c < general.columns.size(); ++c) {
+                const Variant& mine = packet->rows[r][c];
+                const Variant& theirs = general.rows[r][c];
+                if (theirs.isDouble() && std::isnan(theirs.dbl()))
+                    EXPECT_TRUE(mine.isDouble() && std::isnan(mine.dbl()));
+                else
+                    EXPECT_EQ(mine, theirs) << text.toStdString() << " row " << r << " column "
+                                            << general.columns[c].name.toStdString();
+            }
+    }
+    // The procedure that read the answered list got its rows.
+    Variant op(0), sql("prTestAnswerTwice");
+    std::optional<rpc::DataPacket> packet;
+    session().OpenDataPacket(op, sql, packet);
+    ASSERT_TRUE(packet.has_value());
+    ASSERT_EQ(packet->rows.size(), 4u);
+    EXPECT_EQ(packet->rows[3][1], Variant(std::int64_t{3}));
 }
 
 FLEET_DB_TEST_ENGINES(Session);

@@ -338,13 +338,14 @@ const QString kRefuellingColumns = QStringLiteral(
     "j.SCYH > (v.f - j.SCJY) * 100.0 / (v.s - j.SCXC) * (100 + :Limit) / 100.0 "
     "THEN '偏高' ELSE '' END AS 耗油异常");
 
+// The vehicle totals join the vehicle, not each refuelling: one lookup per vehicle.
 const QString kRefuellingFrom = QStringLiteral(
     " FROM TJY j JOIN TCar a ON a.CLCode = j.CLID "
     "LEFT JOIN TCode d ON d.ZDCode = a.GSBM LEFT JOIN TCode d1 ON d1.ZDCode = a.GSBM1 "
     "LEFT JOIN TCode rl ON rl.ZDCode = j.YLPZ LEFT JOIN TYKZL k ON k.YKCode = j.YKID "
     "LEFT JOIN TDW w ON w.DWCode = j.DWID "
     "LEFT JOIN (SELECT CLID, SUM(SCJY) AS f, SUM(SCXC) AS s, COUNT(*) AS n FROM TJY "
-    "WHERE SCXC > 0 GROUP BY CLID) v ON v.CLID = j.CLID");
+    "WHERE SCXC > 0 GROUP BY CLID) v ON v.CLID = a.CLCode");
 
 int ConsumptionLimit(Database& db) {
     const QVariant value = ScalarValue(db, QStringLiteral("SELECT SysYHBL FROM TSysSet"), {});
@@ -359,7 +360,7 @@ ResultSet PrTJYSel(ProcedureContext& c) {
         .rights(VehicleRights(c.db), CallingUser(c, 1))
         .keyword(Arg(c, 0), {"a.CLPH"})
         .period("j.JYDT", DateValue(Arg(c, 2)), DateValue(Arg(c, 3)))
-        .open(c.db, QStringLiteral("j.JYDT, a.CLPH, j.JYID"));
+        .answer(c.db, QStringLiteral("j.JYDT, a.CLPH, j.JYID"));
 }
 
 // prTJYID_Sel 'id' -> one refuelling for the dialog (and the codes behind its names).

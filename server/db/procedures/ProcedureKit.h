@@ -70,8 +70,13 @@ public:
     ListQuery& rights(const QString& condition, const QString& user);
     ListQuery& period(const char* dateColumn, const QVariant& from, const QVariant& to);
     ResultSet open(Database& db, const QString& order) const;
+    /// As `open`, for the list a procedure answers with (`Statement::answer`): a caller
+    /// that reads rows as they come gets them straight.
+    ResultSet answer(Database& db, const QString& order) const;
 
 private:
+    Statement statement(Database& db, const QString& order) const;
+
     QString select_;
     QStringList conditions_;
     QList<QPair<QString, QVariant>> binds_;
