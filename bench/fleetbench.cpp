@@ -324,6 +324,80 @@ void MixedLoad(const Config& config) {
         std::printf("  first client failure: %s\n", firstTransport.c_str());
 }
 
+/// A steady mixed load for `minutes`: every client runs the mix with a pause of `pauseMs`
+/// between its requests, while the server's resident memory is sampled every
+/// `sampleSeconds`. Prints the curve; answers the number of failed requests.
+long Soak(const Config& config, int minutes, int pauseMs, int sampleSeconds) {
+    std::vector<Kind> pattern;
+    for (int k = 0; k < KindCount; ++k)
+        for (int i = 0; i < config.mix[static_cast<std::size_t>(k)]; ++i)
+            pattern.push_back(static_cast<Kind>(k));
+    if (pattern.empty()) return 0;
+    const auto end = Clock::now() + std::chrono::minutes(minutes);
+    std::atomic<long> next{0}, done{0}, errors{0};
+    std::mutex firstLock;
+    std::string firstError;
+    const auto clientBody = [&] {
+        rpc::RpcClient client;
+        try {
+            Connect(client, config);
+            SignIn(client, config);
+        } catch (const std::exception& e) {
+            ++errors;
+            std::lock_guard guard(firstLock);
+            if (firstError.empty()) firstError = e.what();
+            return;
+        }
+        while (Clock::now() < end) {
+            const long index = next++;
+            std::string error;
+            try {
+                error = RunOne(client, pattern[static_cast<std::size_t>(index) % pattern.size()],
+                               index);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            ++done;
+            if (!error.empty()) {
+                ++errors;
+                std::lock_guard guard(firstLock);
+                if (firstError.empty()) firstError = error;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+    };
+    std::printf("\nSoak: %d clients, a pause of %d ms between requests, %d minutes\n",
+                config.clients, pauseMs, minutes);
+    std::printf("  %8s %10s %8s %12s %10s\n", "minute", "requests", "errors", "resident", "CPU s");
+    std::vector<std::thread> threads;
+    for (int i = 0; i < config.clients; ++i)
+        threads.emplace_back(clientBody);
+    const auto start = Clock::now();
+    long firstKiB = -1, lastKiB = -1, peakKiB = -1;
+    while (true) {
+        const auto now = Clock::now();
+        const long kib = ResidentKiB(config.serverPid);
+        if (firstKiB < 0 && now - start >= std::chrono::seconds(sampleSeconds)) firstKiB = kib;
+        lastKiB = kib;
+        peakKiB = std::max(peakKiB, kib);
+        std::printf("  %8.1f %10ld %8ld %12s %10.1f\n",
+                    std::chrono::duration<double>(now - start).count() / 60, done.load(),
+                    errors.load(), qPrintable(MiB(kib)), CpuSeconds(config.serverPid));
+        std::fflush(stdout);
+        if (now >= end) break;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(std::chrono::seconds(sampleSeconds), end - now));
+    }
+    for (std::thread& t : threads)
+        t.join();
+    std::printf("  resident after the first sample %s, at the end %s (%+.1f MiB), peak %s; "
+                "%ld requests, %ld errors\n",
+                qPrintable(MiB(firstKiB)), qPrintable(MiB(lastKiB)), (lastKiB - firstKiB) / 1024.0,
+                qPrintable(MiB(peakKiB)), done.load(), errors.load());
+    if (!firstError.empty()) std::printf("  first error: %s\n", firstError.c_str());
+    return errors;
+}
+
 /// Writes through the server by `clients` clients at once; answers writes per second.
 double ServerWrites(const Config& config, int clients, int writes, const std::string& prefix,
                     long* errors) {
@@ -953,6 +1027,18 @@ int main(int argc, char** argv) {
         QStringLiteral("The PostgreSQL cluster of --servers, as libpq's key=value text "
                        "(FLEET_TEST_PG when unset)."),
         QStringLiteral("CONNINFO"));
+    const QCommandLineOption soak(
+        QStringLiteral("soak"),
+        QStringLiteral("Only a steady mixed load (--mix) of --clients for N minutes, with the "
+                       "server's memory sampled every --sample seconds; exit 2 on any error."),
+        QStringLiteral("MINUTES"));
+    const QCommandLineOption soakPause(QStringLiteral("pause"),
+                                       QStringLiteral("Milliseconds between a soak client's "
+                                                      "requests (50)."),
+                                       QStringLiteral("MS"), QStringLiteral("50"));
+    const QCommandLineOption soakSample(QStringLiteral("sample"),
+                                        QStringLiteral("Seconds between soak samples (60)."),
+                                        QStringLiteral("N"), QStringLiteral("60"));
     const QCommandLineOption maxSeconds(QStringLiteral("max-seconds"),
                                         QStringLiteral("Stop every phase after this long (1200)."),
                                         QStringLiteral("N"), QStringLiteral("1200"));
@@ -960,7 +1046,8 @@ int main(int argc, char** argv) {
          {&server,   &pid,           &program,      &clients,      &requests,    &mix,
           &writes,   &idle,          &unsignedOpen, &idleSignedIn, &largeFrames, &dispatchCycles,
           &board,    &boardVehicles, &boardRefresh, &boardSeconds, &user,        &password,
-          &writeVia, &tempFolder,    &maxSeconds,   &tls,          &servers,     &postgres})
+          &writeVia, &tempFolder,    &maxSeconds,   &tls,          &servers,     &postgres,
+          &soak,     &soakPause,     &soakSample})
         parser.addOption(*o);
     parser.process(app);
 
@@ -1002,6 +1089,7 @@ int main(int argc, char** argv) {
     const int serverCount = std::max(1, parser.value(servers).toInt());
     std::vector<std::unique_ptr<QProcess>> others;
     std::unique_ptr<QProcess> started;
+    long soakErrors = 0;
     try {
         if (parser.isSet(server)) {
             const QString target = parser.value(server);
@@ -1051,6 +1139,12 @@ int main(int argc, char** argv) {
         } else if (parser.isSet(largeFrames)) {
             LargeFrames(config);
             config.writes = config.idle = 0;
+        } else if (parser.isSet(soak)) {
+            Prepare(config);
+            soakErrors = Soak(config, std::max(1, parser.value(soak).toInt()),
+                              std::max(0, parser.value(soakPause).toInt()),
+                              std::max(1, parser.value(soakSample).toInt()));
+            config.writes = config.idle = 0;
         } else {
             Prepare(config);
             const auto silent = OpenUnsigned(config);
@@ -1072,5 +1166,5 @@ int main(int argc, char** argv) {
         process->terminate();
         if (!process->waitForFinished(30000)) process->kill();
     }
-    return 0;
+    return soakErrors > 0 ? 2 : 0;
 }
