@@ -12,6 +12,7 @@
 #include "TFrLinkdataSet.h"
 #include "TFrSys.h"
 #include "TFrUpdata.h"
+#include "TFrmInData.h"
 #include "TSocketForm.h"
 
 #include <QDir>
@@ -46,6 +47,11 @@ void TSocketForm::connectionSettings() {
 
 void TSocketForm::systemUpgrade() {
     TFrUpdata dialog(host_.home(), ops::TConn::get().ConnectionString, this);
+    dialog.exec();
+}
+
+void TSocketForm::dataImport() {
+    TFrmInData dialog(ops::TConn::get().ConnectionString, this);
     dialog.exec();
 }
 

@@ -183,10 +183,7 @@ void TSocketForm::buildMenus() {
     addAction(data, "BackupSettings", "备份参数", &TSocketForm::backupSettings);
     addAction(data, "BackupNow", "数据备份", &TSocketForm::backupNow);
     addAction(data, "Restore", "数据还原", &TSocketForm::restoreBackup);
-    QAction* import = addAction(data, "DataImport", "数据导入", nullptr);
-    import->setEnabled(false);
-    import->setToolTip(T("数据导入尚未接入服务器窗口"));
-    data->setToolTipsVisible(true);
+    addAction(data, "DataImport", "数据导入", &TSocketForm::dataImport);
 
     QMenu* ports = menuBar()->addMenu(T("&端口"));
     QAction* add = addAction(ports, "AddPort", "&新增", nullptr);

@@ -61,6 +61,7 @@ public:
     void backupSettings();
     void backupNow();
     void restoreBackup();
+    void dataImport();
     /// Restores `file` after the questions (clients connected, the final confirmation).
     void restoreFile(const QString& file);
     void disconnectSelected();
