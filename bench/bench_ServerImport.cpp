@@ -15,15 +15,17 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace fleet;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kVehicles = 5000;
+int kVehicles = 5000; // the first argument changes it
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -112,6 +114,7 @@ void Run(const char* engine, const db::ConnectionSettings& settings,
         std::printf("%-10s %-13s %5d rows  %6.2f s  %7.0f rows/s  %s\n", engine, pass,
                     int(sheet.rows.size()), seconds, double(sheet.rows.size()) / seconds,
                     op.toInt() == 1 ? "ok" : ms.toText().c_str());
+        std::fflush(stdout);
     }
 }
 
@@ -119,6 +122,7 @@ void Run(const char* engine, const db::ConnectionSettings& settings,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1) kVehicles = std::max(1, std::atoi(argv[1]));
     QTemporaryDir dir;
     const QString book = dir.filePath(QStringLiteral("vehicles.xlsx"));
     WriteWorkbook(book);
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
     const import::SheetTable sheet = import::ReadSheet(book);
     std::printf("read .xlsx  %d rows x %d columns  %.2f s\n", int(sheet.rows.size()),
                 int(sheet.headers.size()), Since(start));
+    std::fflush(stdout);
 
     db::ConnectionSettings sqlite;
     sqlite.sqliteFile = dir.filePath(QStringLiteral("DB/bench.db"));
