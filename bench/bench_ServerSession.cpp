@@ -167,7 +167,7 @@ void ResultDataBench(db::Database& db, ops::TDBServer& session) {
     std::printf("ResultData 10000x10 (%.1f KiB packet), load average %.2f:\n"
                 "  bare QSqlQuery                  wall %7.2f ms  cpu %7.2f ms\n"
                 "  run+packet+encode+decode        wall %7.2f ms  cpu %7.2f ms\n"
-                "  ratio wall %.2f (target <= 3), cpu %.2f\n",
+                "  ratio wall %.2f (target <= 1.5), cpu %.2f\n",
                 bytes / 1024.0, LoadAverage(), bare.wall * 1e3, bare.cpu * 1e3, ours.wall * 1e3,
                 ours.cpu * 1e3, ours.wall / bare.wall, ours.cpu / bare.cpu);
 }
