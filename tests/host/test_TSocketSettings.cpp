@@ -163,3 +163,22 @@ TEST_F(Store, ServerLimitsLoadWithDefaultsSaveBackAndRefuseValuesBelowTheirLeast
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Store, TlsIsOnByDefaultAndItsKeysSaveBackOrAreRefused) {
+    EXPECT_EQ(load("").tls, TlsSettings()) << "defaults";
+    EXPECT_TRUE(TlsSettings().Tls);
+    EXPECT_TRUE(TlsSettings().PlainLoopback);
+    ListenerStore store =
+        load("[Settings]\nTls=0\nPlainLoopback=0\nCertificateFile= /etc/fleet/a.crt "
+             "\nKeyFile=/etc/fleet/a.key\n");
+    EXPECT_FALSE(store.tls.Tls);
+    EXPECT_FALSE(store.tls.PlainLoopback);
+    EXPECT_EQ(store.tls.CertificateFile, QStringLiteral("/etc/fleet/a.crt"));
+    SaveListenerStore(path, store);
+    EXPECT_EQ(LoadListenerStore(path).tls, store.tls);
+    EXPECT_THROW(load("[Settings]\nTls=yes\n"), SettingsError);
+}
+
+} // namespace
