@@ -98,7 +98,7 @@ QChart* BuildChart(const ReportChartSpec& spec, const ChartData& data, int baseF
         auto* categories = new QBarCategoryAxis;
         categories->append(data.categories);
         categories->setLabelsFont(labelFont);
-        if (data.categories.size() > 8) categories->setLabelsAngle(-45);
+        if (data.categories.size() > 8) categories->setLabelsAngle(-90);
         chart->addAxis(categories, Qt::AlignBottom);
         bars->attachAxis(categories);
         bars->attachAxis(values);
@@ -118,7 +118,7 @@ QChart* BuildChart(const ReportChartSpec& spec, const ChartData& data, int baseF
     }
     QCategoryAxis* points = PointLabels(data.categories);
     points->setLabelsFont(labelFont);
-    if (data.categories.size() > 8) points->setLabelsAngle(-45);
+    if (data.categories.size() > 8) points->setLabelsAngle(-90);
     chart->addAxis(points, Qt::AlignBottom);
     for (QAbstractSeries* series : chart->series())
         series->attachAxis(points);

@@ -79,7 +79,7 @@ TReportScreen::TReportScreen(ReportConfig config, QWidget* parent)
     bar->setIconSize(QSize(16, 16));
     rows->addWidget(bar);
     BuildFilters(panel, search);
-    BuildButtons(panel, search, bar);
+    BuildButtons(search, bar);
     layout->addWidget(panel);
 
     cxGrid1 = new TQkGrid(this);
@@ -156,7 +156,7 @@ void TReportScreen::BuildFilters(QWidget* panel, QHBoxLayout* row) {
             EEndt = new TDateEdit(panel);
             EEndt->setObjectName(QStringLiteral("EEndt"));
             for (TDateEdit* box : {EBedt, EEndt}) {
-                box->setFixedWidth(118);
+                box->setFixedWidth(112);
                 box->installEventFilter(this);
             }
             row->addWidget(EBedt);
@@ -192,7 +192,7 @@ void TReportScreen::BuildFilters(QWidget* panel, QHBoxLayout* row) {
                     picker.ColWidths = widths;
                 };
             }
-            edit->setFixedWidth(filter.kind == ReportFilter::Vehicle ? 110 : 150);
+            edit->setFixedWidth(filter.kind == ReportFilter::Vehicle ? 110 : 140);
             edit->installEventFilter(this);
             lookups_.append(edit);
             row->addWidget(edit);
@@ -203,26 +203,25 @@ void TReportScreen::BuildFilters(QWidget* panel, QHBoxLayout* row) {
     }
 }
 
-void TReportScreen::BuildButtons(QWidget* panel, QHBoxLayout* row, QToolBar* bar) {
-    const bool summary = config_.summaryButtons;
-    SbQuery = ToolbarButton(panel, summary ? QStringLiteral("BtnQuery") : QStringLiteral("SbQuery"),
-                            summary ? QStringLiteral("查找[F3]") : QStringLiteral("查询[F3]"),
-                            QStringLiteral("查"));
-    row->addWidget(SbQuery);
-    connect(SbQuery, &QToolButton::clicked, this, [this] { SbQueryClick(); });
-    if (!summary) {
-        Sbrefresh = ToolbarButton(panel, QStringLiteral("Sbrefresh"), QStringLiteral("刷新[F5]"),
-                                  QStringLiteral("刷"));
-        row->addWidget(Sbrefresh);
-        connect(Sbrefresh, &QToolButton::clicked, this, [this] { SbrefreshClick(); });
-    }
+void TReportScreen::BuildButtons(QHBoxLayout* row, QToolBar* bar) {
+    // The filters have the first row to themselves, so that they fit a 1024-wide window.
     row->addStretch(1);
-
+    const bool summary = config_.summaryButtons;
     const auto add = [&](const QString& name, const QString& caption, const QString& glyph) {
         QToolButton* b = ToolbarButton(bar, name, caption, glyph);
         bar->addWidget(b);
         return b;
     };
+    SbQuery = add(summary ? QStringLiteral("BtnQuery") : QStringLiteral("SbQuery"),
+                  summary ? QStringLiteral("查找[F3]") : QStringLiteral("查询[F3]"),
+                  QStringLiteral("查"));
+    connect(SbQuery, &QToolButton::clicked, this, [this] { SbQueryClick(); });
+    if (!summary) {
+        Sbrefresh =
+            add(QStringLiteral("Sbrefresh"), QStringLiteral("刷新[F5]"), QStringLiteral("刷"));
+        connect(Sbrefresh, &QToolButton::clicked, this, [this] { SbrefreshClick(); });
+    }
+    bar->addSeparator();
     SbPrint = add(summary ? QStringLiteral("Btnprint") : QStringLiteral("SbPrint"),
                   summary ? QStringLiteral("打印[F11]") : QStringLiteral("打印[F12]"),
                   QStringLiteral("印"));

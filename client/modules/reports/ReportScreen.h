@@ -128,7 +128,7 @@ protected:
 
 private:
     void BuildFilters(QWidget* panel, QHBoxLayout* row);
-    void BuildButtons(QWidget* panel, QHBoxLayout* row, QToolBar* bar);
+    void BuildButtons(QHBoxLayout* row, QToolBar* bar);
     /// Columns of a result-built report: one per result column.
     void BuildColumns();
     /// The print layout for the columns shown.
