@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -444,6 +445,12 @@ pg_conn* Database::pgHandle() const {
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<pg_conn* const*>(handle.constData());
+}
+
+bool Database::connectionLost() const {
+    if (engine_ != Engine::PostgreSQL) return false;
+    pg_conn* link = pgHandle();
+    return !link || PQstatus(link) == CONNECTION_BAD;
 }
 
 void Database::execControl(const std::string& sql) {

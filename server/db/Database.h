@@ -141,6 +141,9 @@ public:
     sqlite3* sqliteHandle() const;
     /// The libpq connection of a PostgreSQL connection, nullptr on SQLite or when closed.
     pg_conn* pgHandle() const;
+    /// PostgreSQL: the server is gone from under the connection (restarted, unreachable);
+    /// the connection is of no further use. Always false on SQLite.
+    bool connectionLost() const;
 
     /// What a layer above keeps for this connection between statements (the statement
     /// runner's parsed texts and prepared statements). It is dropped before the connection

@@ -73,14 +73,23 @@ void RefuseCredentialReads(db::Database& db, const QString& text) {
 
 TDBServer::TDBServer() = default;
 
-TDBServer::TDBServer(const db::ConnectionSettings& settings) {
+TDBServer::TDBServer(const db::ConnectionSettings& settings) : ownSettings_(settings) {
     open(settings);
 }
 
 TDBServer::~TDBServer() = default;
 
 void TDBServer::openOnDemand() {
-    if (!db_ && !tried_) open(TConn::get().ConnectionString);
+    // Also after a failed open or a lost connection: each request tries again, so that a
+    // session recovers by itself once the database is back.
+    if (!db_) open(ownSettings_ ? *ownSettings_ : TConn::get().ConnectionString);
+}
+
+bool TDBServer::dropLostConnection() {
+    if (!db_ || !db_->connectionLost()) return false;
+    db_.reset();
+    TConn::setConnectState(StateDisconnected());
+    return true;
 }
 
 void TDBServer::open(const db::ConnectionSettings& settings) {
@@ -91,6 +100,10 @@ void TDBServer::open(const db::ConnectionSettings& settings) {
         db_->setStatementLimits(limits.statementBudget, limits.answerLimit);
         db_->setClientGoneProbe(clientGone_);
         db_->restrictSql();
+        if (!userId_.isEmpty()) { // a session opening again
+            db_->setUserId(userId_);
+            db_->setClientAddress(peerAddress_);
+        }
         TConn::setConnectState(StateConnected());
     } catch (const std::exception&) {
         db_.reset();
@@ -135,7 +148,20 @@ void TDBServer::ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS) {
         return;
     }
     if (OperationHandler handler = FindOperationHandler(code)) {
-        handler(*this, OpZT, StrList, MS);
+        bool lost = false;
+        try {
+            handler(*this, OpZT, StrList, MS);
+            lost = dropLostConnection();
+        } catch (const std::exception&) {
+            if (!dropLostConnection()) throw;
+            lost = true;
+        }
+        // The database went away under the request (a restart, the network): the answer
+        // says so, whatever the handler made of the failure.
+        if (lost) {
+            OpZT = Variant(-1);
+            MS = Variant(MsgConnectionDown().toStdString());
+        }
     } else if (IsKnownOperation(code)) {
         // A known code whose procedure is not installed fails like a missing procedure.
         OpZT = Variant(-1);
@@ -149,10 +175,16 @@ QString TDBServer::NextTableId(const QString& table, bool flag) {
     if (!db::schema::FindTable(table.trimmed()))
         throw db::DbError(
             QStringLiteral("GetTableid: no identifier counter for \"%1\"").arg(table.left(64)));
-    db::Statement query(database(), QStringLiteral("PrTableID_Sel :Field,:ZT"));
-    query.bind(QStringLiteral("Field"), QVariant(table));
-    query.bind(QStringLiteral("ZT"), QVariant(flag));
-    db::ResultSet rows = query.open();
+    db::ResultSet rows;
+    try {
+        db::Statement query(database(), QStringLiteral("PrTableID_Sel :Field,:ZT"));
+        query.bind(QStringLiteral("Field"), QVariant(table));
+        query.bind(QStringLiteral("ZT"), QVariant(flag));
+        rows = query.open();
+    } catch (const std::exception&) {
+        if (dropLostConnection()) throw db::DbError(MsgConnectionDown().toStdString());
+        throw;
+    }
     if (rows.isEmpty() || rows.columnCount() == 0)
         throw db::DbError("PrTableID_Sel answered no identifier");
     return rows.value(0, 0).toString();
@@ -173,6 +205,7 @@ void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
     } catch (const db::LimitError&) {
         throw; // its own message, not the bare failure of a select
     } catch (const std::exception&) {
+        dropLostConnection(); // the next request opens a new one
         OpZT = Variant(-1);
         packet.reset();
     }

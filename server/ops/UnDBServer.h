@@ -69,10 +69,13 @@ public:
 
 private:
     void open(const db::ConnectionSettings& settings);
-    /// Opens TConn's database when this session has none yet and has not tried.
+    /// Opens the database when this session has none (TConn's, unless it was given its own).
     void openOnDemand();
+    /// Drops a PostgreSQL connection whose server has gone; answers whether it did.
+    bool dropLostConnection();
 
     std::unique_ptr<db::Database> db_;
+    std::optional<db::ConnectionSettings> ownSettings_;
     bool tried_ = false;
     std::function<bool()> clientGone_;
     QString peerAddress_;

@@ -55,6 +55,11 @@ public:
         }
     }
     quint16 port() const { return port_; }
+    /// SIGKILL: the server dies where it stands.
+    void kill() {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
     QString log() const {
         QFile f(log_);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
