@@ -141,6 +141,8 @@ LISTS = {
                  "备注"], {"发生额度": DEC, "加油数量": DEC}),
     # The text-message log (prQSendSm_Sel).
     "短信发送报表": ("短信发送报表", ["编号", "日期", "接收人", "手机号", "短信内容", "说明"], {}),
+    # The audit log (prTAudit_Sel).
+    "审计日志": ("审计日志", ["编号", "时间", "用户", "登录名", "地址", "操作", "内容", "结果"], {}),
 }
 
 # Layouts whose columns follow the query: the highest numbered layout of the report screens

@@ -74,6 +74,7 @@ constexpr MenuEntry kMenu[] = {
     {K::Command, "mnuConnectSet", "主机设置", "mnuXTSZ", "", A::HostSettings, "", "", 0},
     {K::Command, "mnuInData", "数据导入", "mnuXTSZ", "0905", A::OpenModal, "TFrmInData", "", Sep | FullWidthRefusal},
     {K::Command, "mnuDataClear", "数据清理", "mnuXTSZ", "0904", A::OpenModal, "TFrDataClear", "", Sep | FullWidthRefusal},
+    {K::Command, "mnuAuditLog", "审计日志", "mnuXTSZ", "0910", A::OpenPage, "TFrAuditLog", "", Load},
 
     {K::Submenu, "mnuFZGN", "辅助功能", "", "", A::None, "", "", 0},
     {K::Command, "mnuCalc", "计算器", "mnuFZGN", "", A::Calculator, "", "", 0},

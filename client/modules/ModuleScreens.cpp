@@ -1,6 +1,7 @@
 #include "ModuleScreens.h"
 
 #include "ScreenRegistry.h"
+#include "admin/FrAuditLog.h"
 #include "admin/FrDataClear.h"
 #include "admin/FrmInData.h"
 #include "admin/FrRole.h"
@@ -106,6 +107,7 @@ const struct {
     {u"TFrmSysSet", ModalFactory<TFrmSysSet>},
     {u"TFrDataClear", ModalFactory<TFrDataClear>},
     {u"TFrmInData", ModalFactory<TFrmInData>},
+    {u"TFrAuditLog", ListScreenFactory<TFrAuditLog>},
     // 短信
     {u"TFrSendSet", ModalFactory<TFrSendSet>},
     {u"TFrQSendSm", ListScreenFactory<TFrQSendSm>},

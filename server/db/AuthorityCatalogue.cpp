@@ -220,7 +220,8 @@ constexpr AuthorityItem kCatalogue[] = {
 
     // 系统设置 menu: 角色管理 (its list checks 0901xx), 用户权限, 参数设置 (also the caption of
     // an empty submenu), 数据清理, 数据导入; then the entries without a code: 修改密码 (menu
-    // and navigation), 主机设置, and the SMS entries 短信设置 and 短信接口.
+    // and navigation), 主机设置, and the SMS entries 短信设置 and 短信接口; 审计日志 (sign-ins
+    // and administration changes) with its print.
     {"09", "系统设置", "00"},
     {"0901", "角色管理", "09"},
     {"090101", "新增", "0901"},
@@ -235,6 +236,8 @@ constexpr AuthorityItem kCatalogue[] = {
     {"0907", "主机设置", "09"},
     {"0908", "短信设置", "09"},
     {"0909", "短信接口", "09"},
+    {"0910", "审计日志", "09"},
+    {"091001", "打印", "0910"},
 
     // Screens outside the menus: 任务详情 (navigation entry in no group) and the attachment
     // list 附件 opened from the vehicle, insurance and accident lists. 任务详情 prints with

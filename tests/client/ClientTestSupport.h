@@ -7,6 +7,7 @@
 #include "ClientHome.h"
 #include "IniFile.h"
 #include "PasswordDigest.h"
+#include "StatementRunner.h"
 #include "UnDM.h"
 #include "UnSetData.h"
 #include "untMain.h"
@@ -70,6 +71,12 @@ inline bool Eventually(const std::function<bool()>& done, int limitMs = 30000) {
     return true;
 }
 
+/// The home folder of the server a test talks to (the last one started).
+inline QString& CurrentServerHome() {
+    static QString home;
+    return home;
+}
+
 /// A running fleetserver (SQLite, fresh home) on a free loopback port.
 class Server {
 public:
@@ -79,6 +86,7 @@ public:
     explicit Server(const QString& updateVersion) {
         EnsureApp();
         home_ = dir_.filePath(QStringLiteral("server"));
+        CurrentServerHome() = home_;
         if (!updateVersion.isNull())
             fleet::WriteIni(home_.toStdString() + "/ZaDivizu/SysVersion.ini", "SysConfig",
                             "versionnumber", updateVersion.toStdString());
@@ -296,11 +304,18 @@ inline QString WriteRecord(int op, const Record& record) {
     return QString::fromStdString(data.toText());
 }
 
-/// Runs a statement through operation 5 (rows the screens do not write themselves).
+/// Runs a statement of a test's set-up (rows the screens do not write themselves).
 inline void RunSql(const QString& sql) {
-    fleet::Variant data(sql.toStdString());
-    QString msg;
-    ASSERT_EQ(SetDataMsg(5, data, msg), 1) << sql.toStdString() << " " << msg.toStdString();
+    // Straight on the server's database: operation 5 runs procedure calls only, and a test's
+    // set-up writes what no screen may.
+    try {
+        fleet::db::ConnectionSettings settings;
+        settings.sqliteFile = CurrentServerHome() + QStringLiteral("/DB/fleet.db");
+        const auto db = fleet::db::Database::open(settings);
+        fleet::db::Statement(*db, sql).exec();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << sql.toStdString() << " " << e.what();
+    }
 }
 
 /// A dictionary entry of `category` through operation 10, with its mnemonic; its code.

@@ -88,6 +88,7 @@ const std::map<QString, QString> kPageOfCommand = {
     {QStringLiteral("mnuDXSZ"), QStringLiteral("sms_settings.html")},
     {QStringLiteral("navSMS"), QStringLiteral("sms_settings.html")},
     {QStringLiteral("mnuQDXJL"), QStringLiteral("sms_log.html")},
+    {QStringLiteral("mnuAuditLog"), QStringLiteral("audit_log.html")},
     {QStringLiteral("mnuChangePWD"), QStringLiteral("change_password.html")},
     {QStringLiteral("mnuConnectSet"), QStringLiteral("host_settings.html")},
     {QStringLiteral("mnuAbout"), QStringLiteral("about.html")},
