@@ -3,6 +3,8 @@
 #include "DayNumber.h"
 #include "ProcTableId.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace fleet::db::proc {
@@ -175,8 +177,27 @@ QString PlateKey(const QString& plate) {
 
 std::optional<QString> VehicleByPlate(Database& db, const QString& plate, const QString& except) {
     const QString key = PlateKey(plate);
-    Statement st(db, QStringLiteral("SELECT CLCode, CLPH FROM TCar WHERE CLCode <> :C"));
+    // Only plates holding every character of the key, in one of the forms it folds from,
+    // come back to be compared: a fleet's plates are not read whole for every check.
+    QString sql = QStringLiteral("SELECT CLCode, CLPH FROM TCar WHERE CLCode <> :C");
+    QStringList forms;
+    for (QChar ch : key) {
+        QStringList any;
+        QSet<QChar> variants = {ch};
+        if (ch.unicode() < 0x80) variants.insert(ch.toLower());
+        for (QChar v : QSet<QChar>(variants))
+            if (v.unicode() > 0x20 && v.unicode() < 0x7F)
+                variants.insert(QChar(char16_t(v.unicode() + 0xFEE0)));
+        for (QChar v : variants) {
+            any << QStringLiteral("CLPH LIKE :F%1").arg(forms.size()) + QString::fromUtf16(kEscape);
+            forms << ContainsPattern(QString(v));
+        }
+        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    Statement st(db, sql);
     st.bind(QStringLiteral("C"), except);
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        st.bind(QStringLiteral("F%1").arg(i), forms[i]);
     const ResultSet rows = st.open();
     for (int r = 0; r < rows.rowCount(); ++r)
         if (PlateKey(rows.value(r, 1).toString()) == key) return rows.value(r, 0).toString();
