@@ -8,9 +8,10 @@
 //    refuellings of 60 vehicles, through ResultData beside a bare select of the same rows.
 // SQLite by default; PostgreSQL when FLEET_TEST_PG names a server
 // ("host=... port=... user=..."). An argument "resultdata", "write", "rowwrite" or "fuel"
-// runs one part. FLEET_BENCH_KEEP=1 keeps the PostgreSQL database for EXPLAIN ANALYZE.
-// The two sides run in alternating rounds, so that a change in the machine's load falls on
-// both alike; the figures are medians, wall time (the target) and this process's CPU time.
+// runs one part; "reports" (only when named) times the reports on a 540-vehicle office with
+// two years of history (ReportsBench.cpp). FLEET_BENCH_KEEP=1 keeps the PostgreSQL database for
+// EXPLAIN ANALYZE. The two sides run in alternating rounds, so that a change in the machine's load
+// falls on both alike; the figures are medians, wall time (the target) and this process's CPU time.
 
 #include "DataPacket.h"
 #include "Migrations.h"
@@ -390,6 +391,8 @@ void FuelBench(db::Database& db, ops::TDBServer& session) {
 
 } // namespace
 
+void ReportsBench(db::Database& db, ops::TDBServer& session);
+
 int main(int argc, char** argv) {
     // As the server and the client do.
     fleet::rpc::KeepPacketMemory();
@@ -407,6 +410,7 @@ int main(int argc, char** argv) {
         if (only.isEmpty() || only == QLatin1String("write")) WriteBench(*db, session);
         if (only.isEmpty() || only == QLatin1String("rowwrite")) DeclaredWriteBench(*db, session);
         if (only.isEmpty() || only == QLatin1String("fuel")) FuelBench(*db, session);
+        if (only == QLatin1String("reports")) ReportsBench(*db, session);
     }
     if (!createdPg.isEmpty() && qEnvironmentVariableIntValue("FLEET_BENCH_KEEP") == 1) {
         std::printf("kept database %s\n", qPrintable(createdPg));

@@ -18,6 +18,7 @@ const Migration kMigrations[] = {
     {3, "consumption mark limit", &ApplyConsumptionLimit},
     {6, "login users view", &ApplyLoginUsersView},
     {9, "text message attempts", &ApplySmsAttempts},
+    {10, "report indexes", &ApplyReportIndexes},
     {14, "audit log", &ApplyAuditLog},
     {16, "consumption totals index", &ApplyConsumptionIndex},
 };

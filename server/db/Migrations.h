@@ -37,6 +37,8 @@ void ApplyApprovalRounds(QSqlDatabase& db, Engine engine);
 void ApplyConsumptionLimit(QSqlDatabase& db, Engine engine);
 /// Version 9: the attempts of a queued text message (`TSendMessage.Tries`).
 void ApplySmsAttempts(QSqlDatabase& db, Engine engine);
+/// Version 10: covering indexes of the reports' period queries (MigrationV10.cpp).
+void ApplyReportIndexes(QSqlDatabase& db, Engine engine);
 /// Version 14: the audit log `TAuditLog` (MigrationV14.cpp).
 void ApplyAuditLog(QSqlDatabase& db, Engine engine);
 /// Version 16: an index of each vehicle's consumption totals for the refuelling list

@@ -96,9 +96,22 @@ void Containing(ListQuery& query, const char* column, const QString& text, const
         .bind(QLatin1String(name), ContainsPattern(text));
 }
 
-QString DriverRights(Database& db, const QString& driver) {
-    return RightsCondition(driver + QStringLiteral(".BMID"), driver + QStringLiteral(".BMID1"),
-                           SystemFlag(db, "SysSJQX"));
+// The rights conditions name the user as :RightsUser. They are asked once per vehicle
+// (driver, card) in an uncorrelated IN, not once per record: on SQLite a rights function in a
+// correlated EXISTS runs its own query for every row it is asked about.
+
+/// "column IN (the vehicles the user may see)".
+QString VisibleVehicle(Database& db, const char* column) {
+    return QStringLiteral("%1 IN (SELECT a.CLCode FROM TCar a WHERE %2)")
+        .arg(QLatin1String(column), VehicleRights(db));
+}
+
+/// "column IN (the drivers the user may see)".
+QString VisibleDriver(Database& db, const char* column) {
+    return QStringLiteral("%1 IN (SELECT j.JSCode FROM TJSY j WHERE %2)")
+        .arg(QLatin1String(column),
+             RightsCondition(QStringLiteral("j.BMID"), QStringLiteral("j.BMID1"),
+                             SystemFlag(db, "SysSJQX")));
 }
 
 // ---- trips ----
@@ -118,19 +131,21 @@ QString HoursBetween(Engine engine, const char* from, const char* to) {
 /// code and name, distance km, income, commission tc, fuel, toll, other and the hours out.
 QString Trips(Database& db, const Period& p) {
     const Engine engine = db.engine();
-    const QString rights = VehicleRights(db);
     return QStringLiteral(
                "SELECT p.PCCL AS v, CASE WHEN coalesce(p.YCDW, '') = '' THEN a.GSBM ELSE "
                "p.YCDW END AS unit, coalesce(p.SJID, '') AS driver, coalesce(p.PCSJMC, '') AS "
                "drivername, p.SCEnLC - p.SCBeLC AS km, p.SCSRJE AS income, 0 AS tc, 0 AS fuel, "
                "0 AS toll, p.SCZCJE AS other, %1 AS hours FROM TCLPC p JOIN TCar a ON "
-               "a.CLCode = p.PCCL WHERE p.ISCLZT = 0%2 AND %5 "
+               "a.CLCode = p.PCCL WHERE p.ISCLZT = 0%2 AND %3 ")
+               .arg(HoursBetween(engine, "p.YCBedt", "p.SCDT"), p.in("p.YCBedt"),
+                    VisibleVehicle(db, "p.PCCL")) +
+           QStringLiteral(
                "UNION ALL SELECT c.CLID, a.GSBM, coalesce(c.SJID, ''), '', "
                "CASE WHEN s.SCLC > c.CCLC THEN s.SCLC - c.CCLC ELSE 0 END, s.YYJE, s.SJTC, "
-               "s.RYFY, s.LQFY, s.QTFY, %3 FROM TCC c JOIN TSC s ON s.CCCode = c.CCCode "
-               "JOIN TCar a ON a.CLCode = c.CLID WHERE c.LX = 1%4 AND %5")
-        .arg(HoursBetween(engine, "p.YCBedt", "p.SCDT"), p.in("p.YCBedt"),
-             HoursBetween(engine, "c.CCDT", "s.SCDT"), p.in("c.CCDT"), rights);
+               "s.RYFY, s.LQFY, s.QTFY, %1 FROM TCC c JOIN TSC s ON s.CCCode = c.CCCode "
+               "JOIN TCar a ON a.CLCode = c.CLID WHERE c.LX = 1%2 AND %3")
+               .arg(HoursBetween(engine, "c.CCDT", "s.SCDT"), p.in("c.CCDT"),
+                    VisibleVehicle(db, "c.CLID"));
 }
 
 /// The trips grouped by `key` (a column of Trips) as t: key, n, km, income, tc, fuel, toll,
@@ -222,10 +237,10 @@ ResultSet PrQJSYWZSel(ProcedureContext& c) {
         QStringLiteral("SELECT coalesce(j.JSMC, '') AS 驾驶员, coalesce(d.ZDMC, '') AS 单位, "
                        "t.n AS 违章次数, t.points AS 扣分, ") +
         Round2(QStringLiteral("t.fine")) +
-        QStringLiteral(" AS 罚款金额 FROM (SELECT coalesce(w.SJID, '') AS k, count(*) AS n, "
-                       "coalesce(sum(w.KF), 0) AS points, sum(w.FKJE) AS fine FROM TCLWZ w "
-                       "JOIN TCar a ON a.CLCode = w.CLID WHERE ") +
-        VehicleRights(c.db) + p.in("w.WZDT") +
+        QStringLiteral(
+            " AS 罚款金额 FROM (SELECT coalesce(w.SJID, '') AS k, count(*) AS n, "
+            "coalesce(sum(w.KF), 0) AS points, sum(w.FKJE) AS fine FROM TCLWZ w WHERE ") +
+        VisibleVehicle(c.db, "w.CLID") + p.in("w.WZDT") +
         QStringLiteral(" GROUP BY coalesce(w.SJID, '')) t LEFT JOIN TJSY j ON j.JSCode = t.k "
                        "LEFT JOIN TCode d ON d.ZDCode = j.BMID"));
     p.bindTo(query);
@@ -259,7 +274,7 @@ ResultSet OpenPerVehicle(ProcedureContext& c, ListQuery& query, const Period& p)
     p.bindTo(query);
     Containing(query, "d.ZDMC", Arg(c, 0), "Unit");
     Containing(query, "a.CLPH", Arg(c, 1), "Plate");
-    return query.rights(VehicleRights(c.db), CallingUser(c, 4))
+    return query.rights(VisibleVehicle(c.db, "t.k"), CallingUser(c, 4))
         .open(c.db, QStringLiteral("a.CLPH"));
 }
 
@@ -333,7 +348,7 @@ ResultSet PrQCLWXMXSel(ProcedureContext& c) {
     p.bindTo(query);
     Containing(query, "a.CLPH", Arg(c, 0), "Plate");
     Containing(query, "m.XMMC", Arg(c, 1), "Item");
-    return query.rights(VehicleRights(c.db), CallingUser(c, 4))
+    return query.rights(VisibleVehicle(c.db, "w.CLID"), CallingUser(c, 4))
         .open(c.db, QStringLiteral("w.SXDT, a.CLPH, w.WXCode, m.XH"));
 }
 
@@ -474,7 +489,7 @@ ResultSet PrQCLFYSel1(ProcedureContext& c) {
     p.bindTo(query);
     Containing(query, "d.ZDMC", Arg(c, 0), "Unit");
     Containing(query, "a.CLPH", Arg(c, 1), "Plate");
-    const ResultSet rows = query.rights(VehicleRights(c.db), CallingUser(c, 4))
+    const ResultSet rows = query.rights(VisibleVehicle(c.db, "t.k"), CallingUser(c, 4))
                                .open(c.db, QStringLiteral("a.CLPH, t.kind"));
     return Pivot{.keyNames = {U(u"车牌号"), U(u"单位")}, .kinds = CostKindNames()}.build(rows);
 }
@@ -490,7 +505,7 @@ ResultSet PrQBMFYSel(ProcedureContext& c) {
                                    "LEFT JOIN TCode bm ON bm.ZDCode = a.GSBM1"));
     p.bindTo(query);
     Containing(query, "bm.ZDMC", Arg(c, 0), "Department");
-    ResultSet rows = query.rights(VehicleRights(c.db), CallingUser(c, 3))
+    ResultSet rows = query.rights(VisibleVehicle(c.db, "t.k"), CallingUser(c, 3))
                          .open(c.db, QStringLiteral("1, t.k, t.kind"));
     std::map<QString, QSet<QString>> vehicles;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -520,7 +535,7 @@ ResultSet PrQCLRLGFSel(ProcedureContext& c) {
                        "LEFT JOIN TCode n ON n.ZDCode = t.kind"));
     p.bindTo(query);
     Containing(query, "j.JSMC", Arg(c, 0), "Driver");
-    const ResultSet rows = query.rights(DriverRights(c.db, QStringLiteral("j")), CallingUser(c, 3))
+    const ResultSet rows = query.rights(VisibleDriver(c.db, "t.k"), CallingUser(c, 3))
                                .open(c.db, QStringLiteral("1, t.k, 4"));
     std::map<QString, double> counts;
     for (int r = 0; r < rows.rowCount(); ++r)
@@ -576,7 +591,10 @@ ResultSet PrQCLYKSel(ProcedureContext& c) {
     query.where(QStringLiteral("(rm.n > 0 OR jm.n > 0)"));
     p.bindTo(query);
     Containing(query, "k.YKKH", Arg(c, 0), "Card");
-    return query.rights(CardRights(c.db, QStringLiteral("k")), CallingUser(c, 3))
+    return query
+        .rights(QStringLiteral("k.YKCode IN (SELECT k.YKCode FROM TYKZL k WHERE %1)")
+                    .arg(CardRights(c.db, QStringLiteral("k"))),
+                CallingUser(c, 3))
         .open(c.db, QStringLiteral("k.YKKH"));
 }
 
