@@ -134,6 +134,19 @@ bool TFrCLGZT::SbQueryClick() {
         return false;
     }
     const bool driver = ELX->value() == QStringLiteral("2");
+    // A typed name is looked up first: the server's answer could not say what is wrong.
+    TLookupEdit* subject = driver ? EJSY : ECPH;
+    int found = 1;
+    const bool named = subject->Typed() ||
+                       (!subject->text().trimmed().isEmpty() && subject->HelpKeyword().isEmpty());
+    if (named && !Guarded(this, [&] { found = subject->Resolve(); })) return false;
+    if (found != 1) {
+        ShowInfo(this, (driver ? QStringLiteral("驾驶员“%1”不存在!")
+                               : QStringLiteral("车牌号“%1”不存在!"))
+                           .arg(subject->text().trimmed()));
+        subject->setFocus();
+        return false;
+    }
     const QStringList args{ELX->value(),
                            driver ? QString() : ECPH->text().trimmed(),
                            driver ? EJSY->text().trimmed() : QString(),
