@@ -43,7 +43,8 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "test_TSocketForm";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: it must outlive every static of Qt's own that it tears down.
+    new QApplication(argc, argv);
 }
 
 /// Answers every message box that opens with `answer`, keeping their texts.
