@@ -35,6 +35,8 @@ qint64 BackupDatabase(const db::ConnectionSettings& settings, const QString& pat
         throw AdminError(QStringLiteral("备份文件无法写入磁盘: %1").arg(part));
     }
     written.close();
+    // A backup holds every password hash and the whole fleet: the owner's only.
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::remove(info.absoluteFilePath());
     if (!QFile::rename(part, info.absoluteFilePath())) {
         QFile::remove(part);
