@@ -9,7 +9,9 @@
 #include "demo/CostDemo.h"
 #include "demo/DispatchDemo.h"
 #include "demo/FuelDemo.h"
+#include "demo/RemindersDemo.h"
 #include "demo/RepairDemo.h"
+#include "demo/ReportsDemo.h"
 #include "demo/SmsDemo.h"
 #include "demo/StatusBoardDemo.h"
 
@@ -475,6 +477,8 @@ DemoDataSummary FillDemoData(db::Database& db) {
     FillCostDemo(db);
     FillStatusBoardDemo(db);
     FillSmsDemo(db);
+    FillReportsDemo(db);
+    FillRemindersDemo(db);
     transaction.commit();
     return summary;
 }

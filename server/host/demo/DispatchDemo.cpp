@@ -4,11 +4,14 @@
 
 #include "DispatchDemo.h"
 
+#include "PasswordDigest.h"
+#include "ProcTableId.h"
 #include "SeedData.h"
 #include "StatementRunner.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QRandomGenerator>
 
 #include <random>
 #include <tuple>
@@ -61,6 +64,7 @@ public:
     }
 
     void fill() {
+        users();
         flows();
         requests();
         orders();
@@ -68,6 +72,38 @@ public:
     }
 
 private:
+    /// Applicants and signers act as users of the system do: each gets an office-wide login
+    /// (a random password nobody knows; the demo is tried as admin) with the role 用车人员,
+    /// which may apply for a vehicle, sign and record the trip.
+    void users() {
+        const QString role = db::NextTableId(db_, QStringLiteral("tRole"), true);
+        db::Statement(db_, QStringLiteral("INSERT INTO tRole (RoCode, RoName) VALUES ('%1', "
+                                          "'用车人员')")
+                               .arg(role))
+            .exec();
+        for (const char* code :
+             {"0501", "050101", "050102", "050103", "0502", "050201", "0504", "0504102"})
+            db::Statement(db_, QStringLiteral("INSERT INTO TURQX (URCode, QXID, TreeState, ZT) "
+                                              "VALUES ('%1', '%2', 2, 2)")
+                                   .arg(role, QLatin1String(code)))
+                .exec();
+        for (const QString& staff : staff_) {
+            const QByteArray secret = QByteArray::number(QRandomGenerator::system()->generate64());
+            db::Statement login(db_, QStringLiteral("INSERT INTO TLogin (ZYID, Pass, BZ, ZT) "
+                                                    "VALUES (:Id, :Pass, '1', 1)"));
+            login.bind(QStringLiteral("Id"), staff);
+            login.bind(QStringLiteral("Pass"),
+                       QString::fromStdString(PasswordDigest(secret.toStdString())));
+            login.exec();
+            db::Statement member(db_, QStringLiteral("INSERT INTO TUR (URID, ZYID, RoID) VALUES "
+                                                     "(:Id, :Staff, :Role)"));
+            member.bind(QStringLiteral("Id"), db::NextTableId(db_, QStringLiteral("TUR"), true));
+            member.bind(QStringLiteral("Staff"), staff);
+            member.bind(QStringLiteral("Role"), role);
+            member.exec();
+        }
+    }
+
     int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
     QString name(const QString& code) {
         return db::Statement(db_,
