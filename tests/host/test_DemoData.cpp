@@ -23,7 +23,8 @@ protected:
 
 TEST_P(DemoData, FillsAnEmptyDatabaseOnceThroughTheProcedures) {
     db::Migrate(db());
-    db::SeedAdministrator(db());
+    db::SeedInitialData(
+        db()); // as init-db leaves a database: administrator, authority catalogue, parameters
     const host::DemoDataSummary s = host::FillDemoData(db());
     EXPECT_EQ(s.vehicles, 60);
     EXPECT_EQ(s.drivers, 40);
