@@ -447,10 +447,14 @@ pg_conn* Database::pgHandle() const {
     return *static_cast<pg_conn* const*>(handle.constData());
 }
 
-bool Database::connectionLost() const {
+bool Database::connectionLost(bool probe) const {
     if (engine_ != Engine::PostgreSQL) return false;
     pg_conn* link = pgHandle();
-    return !link || PQstatus(link) == CONNECTION_BAD;
+    if (!link) return true;
+    // A server that ends its sessions sends the error first and closes afterwards; libpq
+    // only sees the close when it reads again, which this non-blocking read does.
+    if (probe && PQstatus(link) == CONNECTION_OK) PQconsumeInput(link);
+    return PQstatus(link) == CONNECTION_BAD;
 }
 
 void Database::execControl(const std::string& sql) {

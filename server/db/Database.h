@@ -142,8 +142,9 @@ public:
     /// The libpq connection of a PostgreSQL connection, nullptr on SQLite or when closed.
     pg_conn* pgHandle() const;
     /// PostgreSQL: the server is gone from under the connection (restarted, unreachable);
-    /// the connection is of no further use. Always false on SQLite.
-    bool connectionLost() const;
+    /// the connection is of no further use. `probe` (after a failure) reads the socket once
+    /// to notice a close that came after the error. Always false on SQLite.
+    bool connectionLost(bool probe = false) const;
 
     /// What a layer above keeps for this connection between statements (the statement
     /// runner's parsed texts and prepared statements). It is dropped before the connection

@@ -85,8 +85,8 @@ void TDBServer::openOnDemand() {
     if (!db_) open(ownSettings_ ? *ownSettings_ : TConn::get().ConnectionString);
 }
 
-bool TDBServer::dropLostConnection() {
-    if (!db_ || !db_->connectionLost()) return false;
+bool TDBServer::dropLostConnection(bool failed) {
+    if (!db_ || !db_->connectionLost(failed)) return false;
     db_.reset();
     TConn::setConnectState(StateDisconnected());
     return true;
@@ -151,9 +151,9 @@ void TDBServer::ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS) {
         bool lost = false;
         try {
             handler(*this, OpZT, StrList, MS);
-            lost = dropLostConnection();
+            lost = dropLostConnection(OpZT.toText() == "-1");
         } catch (const std::exception&) {
-            if (!dropLostConnection()) throw;
+            if (!dropLostConnection(true)) throw;
             lost = true;
         }
         // The database went away under the request (a restart, the network): the answer
@@ -182,7 +182,7 @@ QString TDBServer::NextTableId(const QString& table, bool flag) {
         query.bind(QStringLiteral("ZT"), QVariant(flag));
         rows = query.open();
     } catch (const std::exception&) {
-        if (dropLostConnection()) throw db::DbError(MsgConnectionDown().toStdString());
+        if (dropLostConnection(true)) throw db::DbError(MsgConnectionDown().toStdString());
         throw;
     }
     if (rows.isEmpty() || rows.columnCount() == 0)
@@ -205,7 +205,7 @@ void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
     } catch (const db::LimitError&) {
         throw; // its own message, not the bare failure of a select
     } catch (const std::exception&) {
-        dropLostConnection(); // the next request opens a new one
+        dropLostConnection(true); // the next request opens a new one
         OpZT = Variant(-1);
         packet.reset();
     }

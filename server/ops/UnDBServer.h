@@ -72,7 +72,8 @@ private:
     /// Opens the database when this session has none (TConn's, unless it was given its own).
     void openOnDemand();
     /// Drops a PostgreSQL connection whose server has gone; answers whether it did.
-    bool dropLostConnection();
+    /// `failed`: the request failed, so the socket is read once to make sure.
+    bool dropLostConnection(bool failed);
 
     std::unique_ptr<db::Database> db_;
     std::optional<db::ConnectionSettings> ownSettings_;

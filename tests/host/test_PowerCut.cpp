@@ -131,6 +131,15 @@ TEST_P(PowerCut, EveryAcknowledgedWriteSurvivesAndTheFileIsWhole) {
         // Checkpoints from a connection of its own, so that cuts inside them come soon.
         std::atomic<bool> done{false};
         std::thread checkpointer([&] {
+            // Only once writes are acknowledged, so that a cut in the first checkpoint
+            // falls after some.
+            while (!done && !vfs.cut()) {
+                {
+                    std::lock_guard guard(lock);
+                    if (acknowledged.size() >= 20) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             sqlite3* handle = nullptr;
             if (sqlite3_open_v2(file().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE,
                                 nullptr) == SQLITE_OK) {
