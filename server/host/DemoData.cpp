@@ -7,6 +7,7 @@
 #include "StatementRunner.h"
 #include "Transaction.h"
 #include "demo/CostDemo.h"
+#include "demo/DemoKit.h"
 #include "demo/DispatchDemo.h"
 #include "demo/FuelDemo.h"
 #include "demo/RemindersDemo.h"
@@ -25,26 +26,12 @@ namespace fleet::host {
 
 namespace {
 
-using Values = std::vector<std::pair<const char*, QVariant>>;
-
-QString U(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
+using demo::Call;
+using demo::U;
+using demo::Values;
 
 QString Mnemonic(const QString& name) {
     return QString::fromStdString(MnemonicCode(name.toStdString()));
-}
-
-/// Runs a write procedure with parameters bound by name; answers the key it assigned.
-QString Save(db::Database& db, const char* callForm, const Values& values) {
-    db::Statement st(db, QString::fromLatin1(callForm));
-    for (const auto& [name, value] : values)
-        st.bind(QString::fromLatin1(name), value);
-    const db::ResultSet answer = st.open();
-    if (answer.value(0, 0).toString() == QLatin1String("-1"))
-        throw db::DbError(QStringLiteral("%1: %2").arg(
-            QString::fromLatin1(callForm).section(u' ', 0, 0), answer.value(0, 2).toString()));
-    return answer.value(0, 1).toString();
 }
 
 /// The first table of business data that holds rows (the administrator's staff rows do
@@ -289,7 +276,7 @@ private:
     }
 
     void entry(const char* category, const QString& name) {
-        Save(db_, "prTCodeAdd :OPZT,:LB,:ZDMC,:ZJM",
+        Call(db_, "prTCodeAdd :OPZT,:LB,:ZDMC,:ZJM",
              {{"OPZT", 1},
               {"LB", QString::fromLatin1(category)},
               {"ZDMC", name},
@@ -297,7 +284,7 @@ private:
     }
 
     void partner(const Partner& p) {
-        Save(db_, "prTDW_Add :OPZT,:DWMC,:ZJM,:DWLB,:LXR,:DH,:SJ,:ZT,:DZ",
+        Call(db_, "prTDW_Add :OPZT,:DWMC,:ZJM,:DWLB,:LXR,:DH,:SJ,:ZT,:DZ",
              {{"OPZT", 1},
               {"DWMC", U(p.name)},
               {"ZJM", Mnemonic(U(p.name))},
@@ -311,13 +298,13 @@ private:
 
     int repairCategory(const RepairCategory& category) {
         const char* form = "prTWXXM_Add :OPZT,:PRid,:XMMC,:ZJM,:DW,:DJ,:YJLX,:YJVa,:BZ";
-        const QString code = Save(db_, form,
+        const QString code = Call(db_, form,
                                   {{"OPZT", 1},
                                    {"XMMC", U(category.name)},
                                    {"ZJM", Mnemonic(U(category.name))},
                                    {"BZ", true}});
         for (const auto& [name, cost] : category.items)
-            Save(db_, form,
+            Call(db_, form,
                  {{"OPZT", 1},
                   {"PRid", code},
                   {"XMMC", U(name)},
@@ -337,7 +324,7 @@ private:
         const int licensed = born + 20 + pick(0, 8);
         const int month = pick(1, 12), day = pick(1, 28);
         const char16_t* classes[] = {u"A1", u"A2", u"B1", u"B2", u"C1"};
-        Save(db_,
+        Call(db_,
              "prTSJ_Add :OP,:BMID,:BMID1,:JSMC,:ZJM,:Sex,:ZT,:CSDT,:RZDT,:JZDt,:JSZDt,:CYZDt,"
              ":SFZH,:CYZH,:JG,:DH,:SJ,:YB,:JZLB,:JTDZ,:GZJL",
              {{"OP", 1},
@@ -371,7 +358,7 @@ private:
         const auto [unit, department] = placeOf(i + 1);
         const int born = 1968 + pick(0, 30);
         const int month = pick(1, 12), day = pick(1, 28);
-        Save(db_,
+        Call(db_,
              "prTZY_Add :OPZT,:ZYBH,:ZYName,:PYJM,:BMID,:BMID1,:ZT,:Sex,:CSDT,:RZDT,:JG,:ZJLX,"
              ":ZJHM,:LXDH,:LXSJ,:LXDZ,:LXYB,:OPUser",
              {{"OPZT", 1},
@@ -414,7 +401,7 @@ private:
         const char16_t* colours[] = {u"黑色", u"白色", u"银灰色", u"蓝色", u"红色"};
         // 1 normal; a few in repair (3) or laid up (4).
         const int state = index % 17 == 5 ? 3 : (index % 23 == 7 ? 4 : 1);
-        Save(db_,
+        Call(db_,
              "prTCar_Add :OPZT,:CLPH,:SJID,:GSBM,:GSBM1,:BYJG,:ZT,:CLPP,:CLLX,:RYLX,:CLYS,:TFCW,"
              ":FDJH,:CJH,:DPH,:GMdt,:SPDT,:GMJG,:CLHY,:CLWX,:LCDQ,:LCYB,:CLZL,:CLZZ,:CLZW,:GMLC,"
              ":DWID,:CZMC,:WKCC,:CLPL,:Remark",

@@ -4,6 +4,7 @@
 
 #include "DispatchDemo.h"
 
+#include "DemoKit.h"
 #include "PasswordDigest.h"
 #include "ProcTableId.h"
 #include "SeedData.h"
@@ -22,27 +23,9 @@ namespace fleet::host {
 
 namespace {
 
-using Values = std::vector<std::pair<const char*, QVariant>>;
-
-/// Runs a write procedure; answers the key it assigned, throws on a refusal.
-QString Call(db::Database& db, const char* callForm, const Values& values) {
-    db::Statement st(db, QString::fromLatin1(callForm));
-    for (const auto& [name, value] : values)
-        st.bind(QString::fromLatin1(name), value);
-    const db::ResultSet answer = st.open();
-    if (answer.value(0, 0).toString() == QLatin1String("-1"))
-        throw db::DbError(QStringLiteral("%1: %2").arg(
-            QString::fromLatin1(callForm).section(u' ', 0, 0), answer.value(0, 2).toString()));
-    return answer.value(0, 1).toString();
-}
-
-QStringList Column(db::Database& db, const QString& sql) {
-    QStringList out;
-    const db::ResultSet rows = db::Statement(db, sql).open();
-    for (int r = 0; r < rows.rowCount(); ++r)
-        out << rows.value(r, 0).toString();
-    return out;
-}
+using demo::Call;
+using demo::Column;
+using demo::Values;
 
 QString Time(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -5,6 +5,7 @@
 
 #include "FuelDemo.h"
 
+#include "DemoKit.h"
 #include "ProcTableId.h"
 #include "StatementRunner.h"
 #include "procedures/FuelProcedures.h"
@@ -19,9 +20,7 @@ namespace fleet::host {
 
 namespace {
 
-QString U(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
+using demo::U;
 
 double Cents(double value) {
     return std::round(value * 100.0) / 100.0;

@@ -3,6 +3,7 @@
 
 #include "RemindersDemo.h"
 
+#include "DemoKit.h"
 #include "StatementRunner.h"
 
 #include <QDate>
@@ -14,15 +15,9 @@ namespace fleet::host {
 
 namespace {
 
-using Values = std::vector<std::pair<const char*, QVariant>>;
-
-QString U(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
-
-QString Day(const QDate& d) {
-    return d.toString(Qt::ISODate);
-}
+using demo::Day;
+using demo::U;
+using demo::Values;
 
 class Reminders {
 public:

@@ -5,6 +5,7 @@
 
 #include "ReportsDemo.h"
 
+#include "DemoKit.h"
 #include "StatementRunner.h"
 
 #include <QDate>
@@ -19,18 +20,8 @@ namespace fleet::host {
 
 namespace {
 
-using Values = std::vector<std::pair<const char*, QVariant>>;
-
-QString Call(db::Database& db, const char* callForm, const Values& values) {
-    db::Statement st(db, QString::fromLatin1(callForm));
-    for (const auto& [name, value] : values)
-        st.bind(QString::fromLatin1(name), value);
-    const db::ResultSet answer = st.open();
-    if (answer.value(0, 0).toString() == QLatin1String("-1"))
-        throw db::DbError(QStringLiteral("%1: %2").arg(
-            QString::fromLatin1(callForm).section(u' ', 0, 0), answer.value(0, 2).toString()));
-    return answer.value(0, 1).toString();
-}
+using demo::Call;
+using demo::Values;
 
 QString Time(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
