@@ -464,28 +464,9 @@ QToolButton* TListScreen::KeyTarget(int key) const {
     return target;
 }
 
-bool TListScreen::EQueryKeyUp(int key) {
-    if (!SysParams.SysCGKey) return false;
-    QToolButton* target = KeyTarget(key);
-    if (!target) return false;
-    target->click();
-    return true;
-}
-
 bool TListScreen::eventFilter(QObject* watched, QEvent* event) {
-    // A key the screen binds is the screen's, not a shortcut of the frame around it: F1 on a
-    // screen opens the screen's help page, never the frame's "联机帮助" on the key's press.
-    if (event->type() == QEvent::ShortcutOverride && SysParams.SysCGKey) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier && KeyTarget(key->key())) {
-            key->accept();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && EQueryKeyUp(key->key())) return true;
-    }
+    // F1 on a screen opens the screen's help page, never the frame's "联机帮助".
+    if (ScreenFunctionKey(event, [this](int key) { return KeyTarget(key); })) return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -493,6 +474,25 @@ void TListScreen::closeEvent(QCloseEvent* event) {
     // `FormCloseQuery`: the user's grid layout for the next time.
     layoutSaved_ = cxGrid1->saveLayout(TQkGrid::LayoutFile(config_.formName));
     QWidget::closeEvent(event);
+}
+
+bool ScreenFunctionKey(QEvent* event, const std::function<QToolButton*(int key)>& target) {
+    if (!SysParams.SysCGKey) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && target(key->key())) {
+            key->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) return false;
+        if (QToolButton* button = target(key->key())) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace fleet::client

@@ -152,8 +152,6 @@ public:
     virtual void SbPrintClick();
     void SbHelpClick();
     void SbCloseClick();
-    /// The function keys, only while `SysCGKey` is on; true when the key was one of them.
-    bool EQueryKeyUp(int key);
     /// The button a function key clicks; nullptr for a key the screen does not bind.
     QToolButton* KeyTarget(int key) const;
 
@@ -186,6 +184,11 @@ private:
 
 /// The shaded panel above a screen's list that holds its search boxes and buttons.
 QFrame* ToolbarPanel(QWidget* parent);
+
+/// A screen's function keys (with SysCGKey): a key `target` maps to a button is kept from the
+/// frame's shortcuts and clicks that button when it is released. For an event filter or
+/// `event()`; answers whether the event was taken.
+bool ScreenFunctionKey(QEvent* event, const std::function<QToolButton*(int key)>& target);
 
 /// A toolbar button of the screens: caption beside a glyph, no focus, raised on hover.
 QToolButton* ToolbarButton(QWidget* parent, const QString& name, const QString& caption,

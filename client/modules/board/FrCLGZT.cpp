@@ -199,24 +199,8 @@ QToolButton* TFrCLGZT::KeyTarget(int key) const {
 }
 
 bool TFrCLGZT::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier && SysParams.SysCGKey && KeyTarget(key->key())) {
-            key->accept();
-            return true;
-        }
-    }
+    if (ScreenFunctionKey(event, [this](int key) { return KeyTarget(key); })) return true;
     return QWidget::event(event);
-}
-
-void TFrCLGZT::keyReleaseEvent(QKeyEvent* event) {
-    if (SysParams.SysCGKey && !event->isAutoRepeat()) {
-        if (QToolButton* target = KeyTarget(event->key())) {
-            target->click();
-            return;
-        }
-    }
-    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace fleet::client

@@ -48,7 +48,6 @@ protected:
     /// The screen's keys are its own, not shortcuts of the frame around it.
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     /// The button a function key clicks; nullptr for other keys.

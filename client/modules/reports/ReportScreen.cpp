@@ -420,27 +420,8 @@ QToolButton* TReportScreen::KeyTarget(int key) const {
     }
 }
 
-bool TReportScreen::KeyUp(int key) {
-    if (!SysParams.SysCGKey) return false;
-    QToolButton* target = KeyTarget(key);
-    if (!target) return false;
-    target->click();
-    return true;
-}
-
 bool TReportScreen::eventFilter(QObject* watched, QEvent* event) {
-    // A key the screen binds is the screen's, not a shortcut of the frame around it.
-    if (event->type() == QEvent::ShortcutOverride && SysParams.SysCGKey) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier && KeyTarget(key->key())) {
-            key->accept();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && KeyUp(key->key())) return true;
-    }
+    if (ScreenFunctionKey(event, [this](int key) { return KeyTarget(key); })) return true;
     return QWidget::eventFilter(watched, event);
 }
 

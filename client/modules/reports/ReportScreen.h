@@ -118,8 +118,6 @@ public:
     void SbPrintClick();
     void SbHelpClick();
     void SbCloseClick();
-    /// The function keys, only while `SysCGKey` is on; true when the key was one of them.
-    bool KeyUp(int key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
