@@ -11,7 +11,7 @@ namespace fleet::window {
 
 namespace {
 
-/// A value of a desktop entry's Exec key: quoted, with the characters the specification
+/// A value of a desktop entry's Exec key: quoted, with the characters the desktop entry format
 /// reserves inside quotes escaped.
 QString ExecArgument(const QString& argument) {
     QString escaped;
