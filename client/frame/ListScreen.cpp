@@ -433,30 +433,17 @@ void TListScreen::SbCloseClick() {
 }
 
 QToolButton* TListScreen::KeyTarget(int key) const {
-    switch (key) {
-    case Qt::Key_F1:
-        return SbHelp;
-    case Qt::Key_F3:
-        return SbQuery;
-    case Qt::Key_F4:
-        return SbClose;
-    case Qt::Key_F5:
-        return Sbrefresh;
-    case Qt::Key_F6:
-        return SbAdd;
-    case Qt::Key_F7:
-        return SbEdit;
-    case Qt::Key_F8:
-        return Sbdelete;
-    case Qt::Key_F10:
-        return SbPrior;
-    case Qt::Key_F11:
-        return SbNext;
-    case Qt::Key_F12:
-        return SbPrint;
-    default:
-        break;
-    }
+    if (QToolButton* button = FunctionKeyButton(key, {{Qt::Key_F1, SbHelp},
+                                                      {Qt::Key_F3, SbQuery},
+                                                      {Qt::Key_F4, SbClose},
+                                                      {Qt::Key_F5, Sbrefresh},
+                                                      {Qt::Key_F6, SbAdd},
+                                                      {Qt::Key_F7, SbEdit},
+                                                      {Qt::Key_F8, Sbdelete},
+                                                      {Qt::Key_F10, SbPrior},
+                                                      {Qt::Key_F11, SbNext},
+                                                      {Qt::Key_F12, SbPrint}}))
+        return button;
     QToolButton* target = nullptr;
     for (int i = 0; i < config_.actions.size(); ++i)
         if (config_.actions[i].key != 0 && config_.actions[i].key == key)
@@ -474,6 +461,12 @@ void TListScreen::closeEvent(QCloseEvent* event) {
     // `FormCloseQuery`: the user's grid layout for the next time.
     layoutSaved_ = cxGrid1->saveLayout(TQkGrid::LayoutFile(config_.formName));
     QWidget::closeEvent(event);
+}
+
+QToolButton* FunctionKeyButton(int key, std::initializer_list<std::pair<int, QToolButton*>> keys) {
+    for (const auto& [k, button] : keys)
+        if (k == key) return button;
+    return nullptr;
 }
 
 bool ScreenFunctionKey(QEvent* event, const std::function<QToolButton*(int key)>& target) {

@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 class QLineEdit;
@@ -189,6 +191,9 @@ QFrame* ToolbarPanel(QWidget* parent);
 /// frame's shortcuts and clicks that button when it is released. For an event filter or
 /// `event()`; answers whether the event was taken.
 bool ScreenFunctionKey(QEvent* event, const std::function<QToolButton*(int key)>& target);
+
+/// The button a screen's table of function keys gives `key`; null for none.
+QToolButton* FunctionKeyButton(int key, std::initializer_list<std::pair<int, QToolButton*>> keys);
 
 /// A toolbar button of the screens: caption beside a glyph, no focus, raised on hover.
 QToolButton* ToolbarButton(QWidget* parent, const QString& name, const QString& caption,

@@ -79,26 +79,6 @@ protected:
     quint16 port_ = 0;
 };
 
-/// One fuel card; answers whether the server acknowledged it.
-bool AddCard(rpc::RpcClient& client, const std::string& number) {
-    Record card(TYKZLRec);
-    card.setValue("Op", Variant(1));
-    card.setText("YKKH", number);
-    card.setText("DW", "中石化东站");
-    card.setText("JBR", "王会计");
-    card.setText("JBDT", "2026-01-05");
-    card.setValue("CSJE", Variant(500.0));
-    card.setValue("ZT", Variant(1));
-    Variant op(28), list, ms;
-    RecordToVariant(card, list);
-    try {
-        client.setData(op, list, ms);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return op.toText() != "-1";
-}
-
 TEST_P(PowerCut, EveryAcknowledgedWriteSurvivesAndTheFileIsWhole) {
     const Cut cut = GetParam();
     std::mutex lock;
@@ -120,7 +100,7 @@ TEST_P(PowerCut, EveryAcknowledgedWriteSurvivesAndTheFileIsWhole) {
                 armed.wait();
                 for (int n = 0; n < kMostWrites && !vfs.cut(); ++n) {
                     const std::string number = "K" + std::to_string(i) + "-" + std::to_string(n);
-                    if (!AddCard(client, number)) continue;
+                    if (AddCard(client, number) != 1) continue;
                     std::lock_guard guard(lock);
                     acknowledged.insert(number);
                 }

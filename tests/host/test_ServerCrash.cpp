@@ -24,27 +24,6 @@ using namespace fleet::host::test;
 
 namespace {
 
-/// One fuel card through a client: 1 acknowledged, 0 refused with `text`, -1 no answer.
-int AddCard(rpc::RpcClient& client, const std::string& number, std::string* text = nullptr) {
-    Record card(TYKZLRec);
-    card.setValue("Op", Variant(1));
-    card.setText("YKKH", number);
-    card.setText("DW", "中石化东站");
-    card.setText("JBR", "王会计");
-    card.setText("JBDT", "2026-01-05");
-    card.setValue("CSJE", Variant(500.0));
-    card.setValue("ZT", Variant(1));
-    Variant op(28), list, ms;
-    RecordToVariant(card, list);
-    try {
-        client.setData(op, list, ms);
-    } catch (const std::exception&) {
-        return -1;
-    }
-    if (text) *text = ms.toText();
-    return op.toText() == "-1" ? 0 : 1;
-}
-
 std::set<std::string> Cards(db::Database& db) {
     db::Statement st(db, QStringLiteral("select YKKH from TYKZL"));
     const db::ResultSet rows = st.open();

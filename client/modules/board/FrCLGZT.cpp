@@ -184,18 +184,10 @@ void TFrCLGZT::SbPrintClick() {
 }
 
 QToolButton* TFrCLGZT::KeyTarget(int key) const {
-    switch (key) {
-    case Qt::Key_F1:
-        return SbHelp;
-    case Qt::Key_F3:
-        return SbQuery;
-    case Qt::Key_F4:
-        return SbClose;
-    case Qt::Key_F12:
-        return SbPrint;
-    default:
-        return nullptr;
-    }
+    return FunctionKeyButton(key, {{Qt::Key_F1, SbHelp},
+                                   {Qt::Key_F3, SbQuery},
+                                   {Qt::Key_F4, SbClose},
+                                   {Qt::Key_F12, SbPrint}});
 }
 
 bool TFrCLGZT::event(QEvent* event) {

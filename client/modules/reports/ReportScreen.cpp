@@ -402,22 +402,13 @@ void TReportScreen::SbCloseClick() {
 // ---- keys and events -------------------------------------------------------------------------
 
 QToolButton* TReportScreen::KeyTarget(int key) const {
-    switch (key) {
-    case Qt::Key_F1:
-        return SbHelp;
-    case Qt::Key_F3:
-        return SbQuery;
-    case Qt::Key_F4:
-        return SbClose;
-    case Qt::Key_F5:
-        return Sbrefresh;
-    case Qt::Key_F11:
-        return config_.summaryButtons ? SbPrint : nullptr;
-    case Qt::Key_F12:
-        return config_.summaryButtons ? nullptr : SbPrint;
-    default:
-        return nullptr;
-    }
+    // Summary reports print with F11, the others with F12.
+    const int printKey = config_.summaryButtons ? Qt::Key_F11 : Qt::Key_F12;
+    return FunctionKeyButton(key, {{Qt::Key_F1, SbHelp},
+                                   {Qt::Key_F3, SbQuery},
+                                   {Qt::Key_F4, SbClose},
+                                   {Qt::Key_F5, Sbrefresh},
+                                   {printKey, SbPrint}});
 }
 
 bool TReportScreen::eventFilter(QObject* watched, QEvent* event) {
