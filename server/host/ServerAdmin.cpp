@@ -33,6 +33,7 @@ admin::BackupDone ServerAdmin::restore(const QString& file) {
         QHostAddress address;
     };
     std::vector<Kept> kept;
+    host_.dropRemovedListeners();
     for (TSocketDispatcher* listener : host_.listeners()) {
         kept.push_back({listener, listener->isOpen() ? listener->serverAddress()
                                                      : QHostAddress(QHostAddress::Any)});

@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace fleet::host {
 
 Q_LOGGING_CATEGORY(lcHost, "fleet.server")
@@ -111,13 +113,23 @@ void ServerHost::startListeners() {
         }
     }
     std::vector<TSocketSettings> ports = store_.ports;
+    std::optional<PortOverride> portOverride;
     if (options_.port) {
         const int port = *options_.port;
-        std::erase_if(ports, [&](const TSocketSettings& s) { return s.Port == port; });
-        if (ports.empty()) ports.push_back(store_.ports.front());
+        PortOverride o;
+        std::erase_if(ports, [&](const TSocketSettings& s) {
+            if (s.Port != port) return false;
+            o.replaced.push_back(s);
+            return true;
+        });
+        if (ports.empty())
+            ports.push_back(store_.ports.front());
+        else
+            o.replaced.insert(o.replaced.begin(), ports.front());
         ports.front().Port = port;
+        o.served = ports.front();
+        portOverride = std::move(o);
     }
-    const auto factory = [] { return std::make_unique<ops::TVQServer>(); };
     const ServerLimits& l = store_.limits;
     rpc::ConnectionLimits limits;
     limits.total = l.MaxConnections;
@@ -146,37 +158,9 @@ void ServerHost::startListeners() {
                .arg(limits.unsignedTotal)
                .arg(limits.unsignedPerAddress)
                .arg(rpc::Admission::descriptorBudget() / 4);
-    const rpc::TransportSecurity security = transportSecurity();
+    security_ = transportSecurity();
     for (const TSocketSettings& settings : ports) {
-        TSocketDispatcher* listener = nullptr;
-        try {
-            listener = new TSocketDispatcher(factory, settings, this);
-        } catch (const SettingsError& e) {
-            throw StartError(QString::fromUtf8(e.what()));
-        }
-        listener->setConnectionFlags(store_.RegisteredOnly, true);
-        listener->setAdmission(admission_);
-        listener->setTransportSecurity(security);
-        listeners_.push_back(listener);
-        connectionList_.watch(listener);
-        connect(
-            listener, &rpc::RpcServer::connectionOpened, this,
-            [this](const rpc::ConnectionInfo& info) {
-                const QString peer = AddressText(info.peerAddress) + QLatin1Char(':') +
-                                     QString::number(info.peerPort);
-                peers_.insert(info.id, peer);
-                qCInfo(lcHost).noquote()
-                    << "client" << peer << "connected on port" << info.localPort << "-"
-                    << connectionCount() << "connection(s)";
-            },
-            Qt::QueuedConnection);
-        connect(
-            listener, &rpc::RpcServer::connectionClosed, this,
-            [this](quint64 id) {
-                qCInfo(lcHost).noquote() << "client" << peers_.take(id) << "disconnected -"
-                                         << connectionCount() << "connection(s)";
-            },
-            Qt::QueuedConnection);
+        TSocketDispatcher* listener = makeListener(settings);
         try {
             listener->open(options_.address);
         } catch (const ListenerError& e) {
@@ -184,7 +168,45 @@ void ServerHost::startListeners() {
         }
         qCInfo(lcHost).noquote() << "listening on port" << listener->port();
     }
+    if (portOverride) {
+        portOverride->listener = listeners_.front();
+        override_ = std::move(portOverride);
+    }
     connectionList_.setShowHost(store_.ShowHost);
+}
+
+TSocketDispatcher* ServerHost::makeListener(const TSocketSettings& settings) {
+    const auto factory = [] { return std::make_unique<ops::TVQServer>(); };
+    TSocketDispatcher* listener = nullptr;
+    try {
+        listener = new TSocketDispatcher(factory, settings, this);
+    } catch (const SettingsError& e) {
+        throw StartError(QString::fromUtf8(e.what()));
+    }
+    listener->setConnectionFlags(store_.RegisteredOnly, true);
+    listener->setAdmission(admission_);
+    listener->setTransportSecurity(security_);
+    listeners_.push_back(listener);
+    connectionList_.watch(listener);
+    connect(
+        listener, &rpc::RpcServer::connectionOpened, this,
+        [this](const rpc::ConnectionInfo& info) {
+            const QString peer =
+                AddressText(info.peerAddress) + QLatin1Char(':') + QString::number(info.peerPort);
+            peers_.insert(info.id, peer);
+            qCInfo(lcHost).noquote() << "client" << peer << "connected on port" << info.localPort
+                                     << "-" << connectionCount() << "connection(s)";
+        },
+        Qt::QueuedConnection);
+    connect(
+        listener, &rpc::RpcServer::connectionClosed, this,
+        [this](quint64 id) {
+            qCInfo(lcHost).noquote() << "client" << peers_.take(id) << "disconnected -"
+                                     << connectionCount() << "connection(s)";
+            deleteFinishedListeners();
+        },
+        Qt::QueuedConnection);
+    return listener;
 }
 
 rpc::TransportSecurity ServerHost::transportSecurity() const {
@@ -220,6 +242,7 @@ void ServerHost::watchConnectState() {
     qCInfo(lcHost).noquote() << "database connection state:" << lastState_;
     stateTimer_.setInterval(1000);
     connect(&stateTimer_, &QTimer::timeout, this, [this] {
+        deleteFinishedListeners(); // a removed port whose last connection has ended
         const QString state = ops::TConn::get().ConnectState;
         if (state == lastState_) return;
         lastState_ = state;
@@ -230,19 +253,147 @@ void ServerHost::watchConnectState() {
 
 void ServerHost::stop() {
     stateTimer_.stop();
+    dropRemovedListeners();
     for (TSocketDispatcher* listener : listeners_)
         delete listener;
     listeners_.clear();
+    override_.reset();
     ops::StopSmsSender();
 }
 
-void ServerHost::saveStore() const {
-    ListenerStore store = store_;
-    store.ports.clear();
+std::vector<TSocketSettings> ServerHost::storedPorts() const {
+    std::vector<TSocketSettings> ports;
+    for (const TSocketDispatcher* listener : listeners_) {
+        TSocketSettings s = listener->settings();
+        if (override_ && listener == override_->listener) {
+            // Untouched since the start (a restore may have pinned a chosen port): the
+            // configured ports it stands in for are kept.
+            if (override_->served.Port == 0 && s.Port == listener->port()) s.Port = 0;
+            if (s == override_->served) {
+                ports.insert(ports.end(), override_->replaced.begin(), override_->replaced.end());
+                continue;
+            }
+        }
+        ports.push_back(s);
+    }
+    return ports;
+}
 
-    for (const TSocketDispatcher* listener : listeners_)
-        store.ports.push_back(listener->settings());
+void ServerHost::writeStore(const std::vector<TSocketSettings>& ports) const {
+    ListenerStore store = store_;
+    store.ports = ports;
     SaveListenerStore(storePath().toStdString(), store);
+}
+
+void ServerHost::saveStore() const {
+    writeStore(storedPorts());
+}
+
+namespace {
+
+QString T(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+/// The administrator's reason why a port could not be opened.
+QString OpenFailure(int port, const TSocketDispatcher& listener) {
+    switch (listener.serverError()) {
+    case QAbstractSocket::AddressInUseError:
+        return T("端口 %1 已被其他程序占用,请换一个端口。").arg(port);
+    case QAbstractSocket::SocketAccessError:
+        return T("没有权限打开端口 %1:小于 1024 的端口需要以 root 运行或授予 "
+                 "CAP_NET_BIND_SERVICE。")
+            .arg(port);
+    default:
+        return T("无法打开端口 %1:%2").arg(port).arg(listener.errorString());
+    }
+}
+
+} // namespace
+
+TSocketDispatcher* ServerHost::addListener(const TSocketSettings& settings) {
+    const int port = settings.Port;
+    if (port < 1 || port > kMaxPort)
+        throw ListenerError(T("端口号 %1 无效:端口号应在 1 到 %2 之间。").arg(port).arg(kMaxPort));
+    for (const TSocketDispatcher* listener : listeners_)
+        if (listener->port() == port || listener->settings().Port == port)
+            throw ListenerError(T("端口 %1 已经在监听,不能重复添加。").arg(port));
+    if (override_)
+        for (const TSocketSettings& s : override_->replaced)
+            if (s.Port == port)
+                throw ListenerError(T("端口 %1 已在 fleetserver.ini 中,本次启动由 --port %2 "
+                                      "代替它监听。")
+                                        .arg(port)
+                                        .arg(override_->listener->port()));
+    try {
+        ValidateSocketSettings(settings);
+    } catch (const SettingsError& e) {
+        throw ListenerError(T("端口设置无效:%1").arg(QString::fromUtf8(e.what())));
+    }
+    TSocketDispatcher* listener = makeListener(settings);
+    const auto undo = [&] {
+        listeners_.pop_back();
+        delete listener;
+    };
+    try {
+        listener->open(options_.address);
+    } catch (const ListenerError&) {
+        const QString why = OpenFailure(port, *listener);
+        undo();
+        throw ListenerError(why);
+    }
+    try {
+        saveStore();
+    } catch (const std::exception& e) {
+        undo();
+        throw ListenerError(T("端口设置无法写入 %1,没有新增端口 %2:%3")
+                                .arg(storePath())
+                                .arg(port)
+                                .arg(QString::fromUtf8(e.what())));
+    }
+    qCInfo(lcHost).noquote() << "port" << port << "added: listening on port" << listener->port();
+    return listener;
+}
+
+void ServerHost::removeListener(TSocketDispatcher* listener) {
+    const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it == listeners_.end()) throw ListenerError(T("这个端口已经删除。"));
+    if (listeners_.size() < 2)
+        throw ListenerError(T("不能删除最后一个端口:服务器至少要在一个端口上监听。"));
+    const bool overridden = override_ && override_->listener == listener;
+    std::vector<TSocketDispatcher*> rest = listeners_;
+    rest.erase(rest.begin() + (it - listeners_.begin()));
+    std::swap(listeners_, rest);
+    std::optional<PortOverride> keptOverride = override_;
+    if (overridden) override_.reset(); // the configured ports it stood in for go with it
+    try {
+        saveStore();
+    } catch (const std::exception& e) {
+        std::swap(listeners_, rest);
+        override_ = std::move(keptOverride);
+        throw ListenerError(
+            T("端口设置无法写入 %1,端口没有删除:%2").arg(storePath(), QString::fromUtf8(e.what())));
+    }
+    const quint16 port = listener->port();
+    listener->stopListening();
+    removed_.push_back(listener);
+    qCInfo(lcHost).noquote() << "port" << port << "removed:" << listener->activeConnections()
+                             << "connection(s) accepted there go on until they end";
+    deleteFinishedListeners();
+}
+
+void ServerHost::deleteFinishedListeners() {
+    std::erase_if(removed_, [](TSocketDispatcher* listener) {
+        if (listener->activeConnections() > 0) return false;
+        delete listener;
+        return true;
+    });
+}
+
+void ServerHost::dropRemovedListeners() {
+    for (TSocketDispatcher* listener : removed_)
+        delete listener; // ends its connections
+    removed_.clear();
 }
 
 void ServerHost::setShowHost(bool show) {
@@ -265,8 +416,9 @@ std::vector<quint16> ServerHost::ports() const {
 
 int ServerHost::connectionCount() const {
     int n = 0;
-    for (const TSocketDispatcher* listener : listeners_)
-        n += listener->activeConnections();
+    for (const auto* list : {&listeners_, &removed_})
+        for (const TSocketDispatcher* listener : *list)
+            n += listener->activeConnections();
     return n;
 }
 

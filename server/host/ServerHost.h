@@ -54,7 +54,21 @@ public:
     const std::vector<TSocketDispatcher*>& listeners() const { return listeners_; }
     /// The ports listened on, in the order of the listeners.
     std::vector<quint16> ports() const;
+    /// Every live connection, those of removed ports included.
     int connectionCount() const;
+
+    /// "&新增": opens a listener on the settings' port at once, serving TLS as the other
+    /// ports do, and writes fleetserver.ini. Throws ListenerError with the administrator's
+    /// message for a port outside 1 to 32767, one already listened on, one the system
+    /// refuses (in use, privileged) or a store that cannot be written; nothing changes then.
+    TSocketDispatcher* addListener(const TSocketSettings& settings);
+    /// "&删除": writes fleetserver.ini without the port and stops accepting there. The
+    /// connections accepted through it go on until they end; the listener goes with the
+    /// last of them. Throws ListenerError for the last port or a store that cannot be
+    /// written; nothing changes then.
+    void removeListener(TSocketDispatcher* listener);
+    /// Ends the connections of removed ports at once (a restore swaps the database).
+    void dropRemovedListeners();
     ConnectionListModel& connectionList() { return connectionList_; }
 
     /// The window's flags, kept for saveStore(): `ShowHost` also refills the connection list;
@@ -63,8 +77,22 @@ public:
     void setRegisteredOnly(bool registeredOnly);
 
 private:
+    /// `--port` stands in for the first configured port (and any configured one of its own
+    /// number): fleetserver.ini keeps those as long as the window leaves that listener alone.
+    struct PortOverride {
+        TSocketDispatcher* listener = nullptr;
+        TSocketSettings served;
+        std::vector<TSocketSettings> replaced;
+    };
+
     void startDatabase();
     void startListeners();
+    /// A listener wired like every other: flags, shared limits, TLS, the connection list.
+    TSocketDispatcher* makeListener(const TSocketSettings& settings);
+    /// The ports fleetserver.ini holds, from the listeners as they stand.
+    std::vector<TSocketSettings> storedPorts() const;
+    void writeStore(const std::vector<TSocketSettings>& ports) const;
+    void deleteFinishedListeners();
     /// TLS as fleetserver.ini sets it; throws StartError when its files fail.
     rpc::TransportSecurity transportSecurity() const;
     void watchConnectState();
@@ -73,6 +101,9 @@ private:
     ListenerStore store_;
     std::shared_ptr<rpc::Admission> admission_ = std::make_shared<rpc::Admission>();
     std::vector<TSocketDispatcher*> listeners_; // children of this
+    std::vector<TSocketDispatcher*> removed_;   // not listening, serving what they accepted
+    std::optional<PortOverride> override_;
+    rpc::TransportSecurity security_;
     ConnectionListModel connectionList_;
     QHash<quint64, QString> peers_; // for the log
     QTimer stateTimer_;

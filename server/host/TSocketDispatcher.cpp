@@ -59,6 +59,11 @@ void TSocketDispatcher::open(const QHostAddress& address) {
                                 .arg(errorString()));
 }
 
+void TSocketDispatcher::stopListening() {
+    QTcpServer::close();
+    setThreadCacheSize(0);
+}
+
 quint16 TSocketDispatcher::port() const {
     return isListening() ? serverPort() : static_cast<quint16>(settings_.Port);
 }

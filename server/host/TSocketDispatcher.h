@@ -44,6 +44,8 @@ public:
     bool isOpen() const { return isListening(); }
     /// Stops listening and drops this port's connections.
     using rpc::RpcServer::close;
+    /// Stops listening only: the connections accepted go on; no finished thread is kept.
+    void stopListening();
     int activeConnections() const { return connectionCount(); }
     /// The port listened on while open, the settings' port otherwise.
     quint16 port() const;

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "PasswordDigest.h"
 #include "ServerHost.h"
+#include "ServerProcess.h"
 #include "ServerTexts.h"
 #include "SignInThrottle.h"
 #include "TConn.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <set>
 
 using namespace fleet;
 using namespace fleet::host;
@@ -32,8 +34,9 @@ protected:
     void TearDown() override {
         if (host_) thread_.run([&] { host_.reset(); });
     }
-    /// Writes fleetserver.ini, then starts; answers the start error ("" when it started).
-    std::string start(const std::string& store) {
+    /// Writes fleetserver.ini, then starts (`port`: as --port); answers the start error
+    /// ("" when it started).
+    std::string start(const std::string& store, std::optional<int> port = {}) {
         if (!store.empty())
             std::ofstream(home_.filePath(QStringLiteral("fleetserver.ini")).toStdString()) << store;
         std::string error;
@@ -41,6 +44,7 @@ protected:
             HostOptions options;
             options.home = home_.path();
             options.address = QHostAddress::LocalHost;
+            options.port = port;
             host_ = std::make_unique<ServerHost>(options);
             try {
                 host_->start();
@@ -49,6 +53,48 @@ protected:
             }
         });
         return error;
+    }
+    /// "&新增" of a port with default settings; answers the refusal ("" when it listens).
+    QString addPort(int port) {
+        QString refusal;
+        thread_.run([&] {
+            TSocketSettings settings;
+            settings.Port = port;
+            try {
+                host_->addListener(settings);
+            } catch (const ListenerError& e) {
+                refusal = QString::fromUtf8(e.what());
+            }
+        });
+        return refusal;
+    }
+    /// "&删除" of the listener on that port; answers the refusal.
+    QString removePort(int port) {
+        QString refusal = QStringLiteral("no listener on the port");
+        thread_.run([&] {
+            for (TSocketDispatcher* listener : host_->listeners())
+                if (listener->port() == port) try {
+                        host_->removeListener(listener);
+                        refusal.clear();
+                    } catch (const ListenerError& e) {
+                        refusal = QString::fromUtf8(e.what());
+                    }
+        });
+        return refusal;
+    }
+    std::vector<quint16> ports() {
+        std::vector<quint16> list;
+        thread_.run([&] { list = host_->ports(); });
+        return list;
+    }
+    /// The port sections of fleetserver.ini as it is on disk.
+    std::vector<int> storedPorts() {
+        std::vector<int> list;
+        for (const TSocketSettings& s :
+             LoadListenerStore(home_.filePath(QStringLiteral("fleetserver.ini")).toStdString())
+                 .ports)
+            list.push_back(s.Port);
+        return list;
     }
     std::vector<QStringList> rows() {
         std::vector<QStringList> list;
@@ -323,6 +369,92 @@ TEST_F(HostTest, RefusedSettingsOrABusyPortStopTheStart) {
               0u);
 }
 
+TEST_F(HostTest, PortsAddedWhileRunningServeAtOnceAndRemovedOnesKeepTheirClients) {
+    const int p1 = FreeStorePort(), p2 = FreeStorePort(), p3 = FreeStorePort();
+    ASSERT_EQ(std::set<int>({p1, p2, p3}).size(), 3u);
+    ASSERT_EQ(start("[" + std::to_string(p1) + "]\n[Settings]\nSignInDelayMs=0\n"), "");
+
+    EXPECT_EQ(addPort(p2), QString());
+    EXPECT_EQ(addPort(p3), QString());
+    EXPECT_EQ(ports(), (std::vector<quint16>{quint16(p1), quint16(p2), quint16(p3)}));
+    EXPECT_EQ(storedPorts(), (std::vector<int>{p1, p2, p3})) << "written at once";
+    rpc::RpcClient onNew;
+    connect(onNew, p2);
+    ASSERT_EQ(SignIn(onNew, "admin", ""), 1);
+    EXPECT_EQ(BusinessDate(onNew).toText().size(), 10u);
+
+    // Refused, each with its reason, and nothing changes.
+    QTcpServer taken;
+    const int busy = FreeStorePort();
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, static_cast<quint16>(busy)));
+    const struct {
+        int port;
+        const char* reason;
+    } refused[] = {
+        {p2, "已经在监听"},           {p1, "已经在监听"},
+        {0, "应在 1 到 32767 之间"},  {40000, "应在 1 到 32767 之间"},
+        {-5, "应在 1 到 32767 之间"}, {busy, "已被其他程序占用"},
+    };
+    for (const auto& r : refused)
+        EXPECT_TRUE(addPort(r.port).contains(QString::fromUtf8(r.reason)))
+            << r.port << ": " << addPort(r.port).toStdString();
+    EXPECT_EQ(ports().size(), 3u);
+    EXPECT_EQ(storedPorts(), (std::vector<int>{p1, p2, p3}));
+
+    // Removing p2: no new client there, the one accepted goes on and is counted.
+    EXPECT_EQ(removePort(p2), QString());
+    EXPECT_EQ(ports(), (std::vector<quint16>{quint16(p1), quint16(p3)}));
+    EXPECT_EQ(storedPorts(), (std::vector<int>{p1, p3}));
+    rpc::RpcClient late;
+    EXPECT_THROW(connect(late, p2), rpc::RpcError);
+    EXPECT_EQ(BusinessDate(onNew).toText().size(), 10u);
+    EXPECT_EQ(connections(), 1);
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0][0], QString::number(p2));
+    // A removed port may be added again.
+    EXPECT_EQ(addPort(p2), QString());
+    EXPECT_EQ(removePort(p2), QString());
+
+    // The last port stays.
+    EXPECT_EQ(removePort(p1), QString());
+    EXPECT_TRUE(removePort(p3).contains(QStringLiteral("不能删除最后一个端口")));
+    EXPECT_EQ(ports(), (std::vector<quint16>{quint16(p3)}));
+    EXPECT_EQ(BusinessDate(onNew).toText().size(), 10u);
+    onNew.close();
+    EXPECT_TRUE(Eventually([&] { return connections() == 0; }));
+    EXPECT_EQ(addPort(p1), QString());
+
+    // A restart serves what was stored, and so does the headless program (whose --port 0
+    // stands in for the first port).
+    thread_.run([&] { host_.reset(); });
+    ASSERT_EQ(start(std::string()), "");
+    EXPECT_EQ(ports(), (std::vector<quint16>{quint16(p3), quint16(p1)}));
+    thread_.run([&] { host_.reset(); });
+    {
+        ServerProcess headless(home_.path());
+        ASSERT_NE(headless.port(), 0) << headless.log().toStdString();
+        rpc::RpcClient client;
+        connect(client, p1);
+        EXPECT_EQ(SignIn(client, "admin", ""), 1);
+    }
+    EXPECT_EQ(storedPorts(), (std::vector<int>{p3, p1}));
+}
+
+TEST_F(HostTest, APortGivenOnTheCommandLineIsNotWrittenInPlaceOfTheStoredOne) {
+    const int p1 = FreeStorePort(), p2 = FreeStorePort(), p3 = FreeStorePort();
+    ASSERT_EQ(std::set<int>({p1, p2, p3}).size(), 3u);
+    ASSERT_EQ(start("[" + std::to_string(p1) + "]\nTimeout=30\n[" + std::to_string(p2) +
+                        "]\n[Settings]\n",
+                    0),
+              "");
+    EXPECT_EQ(ports().size(), 2u);
+    EXPECT_EQ(addPort(p3), QString());
+    EXPECT_EQ(storedPorts(), (std::vector<int>{p1, p2, p3}));
+    // Removing the port that stood in for p1 removes p1 from the store.
+    EXPECT_EQ(removePort(ports().front()), QString());
+    EXPECT_EQ(storedPorts(), (std::vector<int>{p2, p3}));
+}
+
 // ---- The listener itself, with sessions that only sleep or count ----
 
 struct Probe {
@@ -338,7 +470,7 @@ public:
         StrList = Variant("done");
     }
     void GetTableid(Variant&, Variant&) override {}
-    void ResultData(Variant&, Variant&, std::optional<rpc::DataPacket>&) override {}
+    void ResultData(Variant&, Variant&, rpc::DataPacketWriter&) override {}
 
 private:
     Probe& probe_;

@@ -195,6 +195,29 @@ TEST_F(Tls, PlainTcpIsServedOnLoopbackUnlessTurnedOffAndEveryClientWithTlsOff) {
     }
 }
 
+TEST_F(Tls, APortAddedWhileRunningServesTheSameCertificateAndRefusesPlainTcpAlike) {
+    ASSERT_EQ(start("PlainLoopback=0\n"), "");
+    const int added = FreeStorePort();
+    thread_.run([&] {
+        TSocketSettings settings;
+        settings.Port = added;
+        host_->addListener(settings);
+    });
+    rpc::RpcClient plain;
+    plain.connectTo(QStringLiteral("127.0.0.1"), static_cast<quint16>(added));
+    try {
+        SignIn(plain, "admin", "");
+        ADD_FAILURE() << "plain TCP was served on the added port";
+    } catch (const rpc::RpcError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), rpc::PlainRefusedText());
+    }
+    auto tls = client();
+    tls->connectTo(QStringLiteral("127.0.0.1"), static_cast<quint16>(added));
+    EXPECT_EQ(SignIn(*tls, "admin", ""), 1);
+    ASSERT_EQ(asked_.size(), 1);
+    EXPECT_TRUE(asked_[0].endsWith(serverFingerprint())) << "the certificate of every port";
+}
+
 TEST_F(Tls, AStalledHandshakeOrFrameOverTlsIsClosedAtTheFrameDeadline) {
     ASSERT_EQ(start("FrameSeconds=1\nSignInSeconds=0\n"), "");
     // The first bytes of a handshake, then nothing.
