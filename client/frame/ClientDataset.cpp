@@ -87,7 +87,7 @@ ClientDataset::ClientDataset(QObject* parent) : QAbstractTableModel(parent) {}
 
 bool ClientDataset::IsAmountField(QStringView name) {
     for (const char16_t* word : {u"金额", u"费", u"价", u"额", u"押金", u"款", u"收入", u"提成",
-                                 u"险", u"税", u"充值", u"合计"})
+                                 u"险", u"税", u"充值", u"合计", u"支出"})
         if (name.contains(QStringView(word))) return true;
     return false;
 }

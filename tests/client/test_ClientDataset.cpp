@@ -88,6 +88,18 @@ TEST(ClientDataset, NamesIgnoreAsciiCaseOnly) {
     EXPECT_FALSE(ds.value(0, u"nope").isValid());
 }
 
+// Money columns show their cents; distances, litres and counts do not.
+TEST(ClientDataset, AmountColumnsByName) {
+    for (const char16_t* name : {u"燃油费用", u"出车支出", u"罚款金额", u"加油平均价", u"合计"})
+        EXPECT_TRUE(ClientDataset::IsAmountField(QStringView(name)))
+            << QString::fromUtf16(name).toStdString();
+    for (const char16_t* name : {u"实际行程", u"加油量", u"百公里耗油", u"车辆数", u"车牌号"})
+        EXPECT_FALSE(ClientDataset::IsAmountField(QStringView(name)))
+            << QString::fromUtf16(name).toStdString();
+    EXPECT_EQ(ClientDataset::FormatAmount(1061), QStringLiteral("1061.00"));
+    EXPECT_EQ(ClientDataset::FormatAmount(12.345), QStringLiteral("12.345"));
+}
+
 TEST(ClientDataset, ProxySortsNumbersAndDatesByValue) {
     test::EnsureApp();
     ClientDataset ds;
