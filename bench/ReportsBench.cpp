@@ -213,16 +213,17 @@ void ReportsBench(db::Database& db, ops::TDBServer& session) {
         for (int i = 0; i < 5; ++i) {
             const auto start = std::chrono::steady_clock::now();
             Variant op(0), strSql(r.statement.toStdString());
-            std::optional<rpc::DataPacket> packet;
-            session.OpenDataPacket(op, strSql, packet);
-            if (!packet) {
+            rpc::DataPacketWriter written;
+            session.OpenDataPacket(op, strSql, written);
+            if (!written.started()) {
                 std::printf("  %s: failed: %s\n", r.what, strSql.toText().c_str());
                 break;
             }
-            const QByteArray encoded = rpc::EncodeDataPacket(*packet);
+            qsizetype at = 0;
+            const QByteArray encoded = written.finish({}, &at);
             rpc::DataPacket decoded;
-            auto data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
-            if (!rpc::DecodeDataPacket({data, std::size_t(encoded.size())}, decoded)) std::abort();
+            if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded).subspan(std::size_t(at)), decoded))
+                std::abort();
             rows = decoded.rows.size();
             columns = decoded.columns.size();
             wall.push_back(

@@ -156,13 +156,14 @@ void ResultDataBench(db::Database& db, ops::TDBServer& session) {
         },
         [&] {
             Variant op(0), strSql(sql.toStdString());
-            std::optional<rpc::DataPacket> packet;
-            session.OpenDataPacket(op, strSql, packet);
-            QByteArray encoded = rpc::EncodeDataPacket(*packet);
-            bytes = static_cast<std::size_t>(encoded.size());
+            rpc::DataPacketWriter written;
+            session.OpenDataPacket(op, strSql, written);
+            qsizetype at = 0;
+            const QByteArray encoded = written.finish({}, &at);
+            bytes = static_cast<std::size_t>(encoded.size() - at);
             rpc::DataPacket decoded;
-            auto data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
-            if (!rpc::DecodeDataPacket({data, bytes}, decoded) || decoded.rows.size() != kRows)
+            if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded).subspan(std::size_t(at)), decoded) ||
+                decoded.rows.size() != kRows)
                 std::abort();
         });
     std::printf("ResultData 10000x10 (%.1f KiB packet), load average %.2f:\n"
@@ -371,13 +372,13 @@ void FuelBench(db::Database& db, ops::TDBServer& session) {
             },
             [&] {
                 Variant op(0), strSql(l.statement.toStdString());
-                std::optional<rpc::DataPacket> packet;
-                session.OpenDataPacket(op, strSql, packet);
-                if (!packet) std::abort();
-                QByteArray encoded = rpc::EncodeDataPacket(*packet);
+                rpc::DataPacketWriter written;
+                session.OpenDataPacket(op, strSql, written);
+                if (!written.started()) std::abort();
+                qsizetype at = 0;
+                const QByteArray encoded = written.finish({}, &at);
                 rpc::DataPacket decoded;
-                auto data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
-                if (!rpc::DecodeDataPacket({data, std::size_t(encoded.size())}, decoded))
+                if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded).subspan(std::size_t(at)), decoded))
                     std::abort();
                 rows = decoded.rows.size();
             });

@@ -22,6 +22,9 @@
 //  --tls: every connection uses TLS (the server's certificate pinned by this run), and a
 //     first phase compares plain TCP and TLS on the same server: connection set-up, the
 //     round trip of a small request, and a 30 MiB frame there and back.
+//  6. --big-answers instead: the server's peak resident memory while it answers (or refuses)
+//     large ResultData selects: a 900 MB blob, four of them at once, 8 million rows and a
+//     50 MiB answer under the frame limit; after each, a small select shows it still serves.
 //  --servers N --postgres CONNINFO: N fleetserver processes on one new PostgreSQL database,
 //     the clients spread over them in turn; CONNINFO as libpq's ("host=... port=...
 //     user=..."), the role connecting without a password.
@@ -918,6 +921,96 @@ void BoardLoad(const Config& config, int vehicles, int refresh, int seconds) {
                 100.0 * cpu / wall);
 }
 
+/// Peak resident memory of a process since the last reset (VmHWM, KiB), or -1.
+long PeakKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+/// Sets a process's peak resident memory back to its current one (Linux clear_refs 5).
+bool ResetPeak(qint64 pid) {
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+/// One ResultData as a client sends it: "rows, bytes" of the answer or the error text.
+std::string BigAnswer(const Config& config, const std::string& sql) {
+    rpc::RpcClient client;
+    Connect(client, config);
+    SignIn(client, config);
+    Variant op(0), text{sql};
+    rpc::DataPacket packet;
+    try {
+        client.resultData(op, text, &packet);
+    } catch (const rpc::RpcError& e) {
+        return std::string("refused: ") + e.what();
+    }
+    if (op.toInt() != 1) return "failed (OpZT " + op.toText() + ")";
+    std::size_t bytes = 0;
+    for (const auto& row : packet.rows)
+        for (const Variant& v : row)
+            bytes += v.kind() == Variant::Kind::Bytes  ? v.bytes().size()
+                     : v.kind() == Variant::Kind::Text ? v.text().size()
+                                                       : 8;
+    return std::to_string(packet.rows.size()) + " rows, " + std::to_string(bytes >> 20) +
+           " MiB of values";
+}
+
+/// The server's peak memory while it answers large selects, each case from the memory
+/// it had before (its peak set back), with `together` clients at once.
+void BigAnswers(const Config& config) {
+    struct Case {
+        const char* what;
+        std::string sql;
+        int together;
+    };
+    const std::string blob = "select zeroblob(900000000) as B";
+    const std::vector<Case> cases = {
+        {"a 900 MB blob", blob, 1},
+        {"four 900 MB blobs at once", blob, 4},
+        {"8 million rows",
+         "with recursive r(i) as (select 1 union all select i + 1 from r "
+         "where i < 8000000) select i as N from r",
+         1},
+        {"50 MiB in 800 rows",
+         "with recursive r(i) as (select 1 union all select i + 1 from r "
+         "where i < 800) select i as N, zeroblob(65536) as B from r",
+         1},
+    };
+    std::printf("\nLarge answers (ResultData), the server's resident memory:\n");
+    std::printf("  %-28s %10s %10s  %s\n", "case", "before", "peak", "answer");
+    for (const Case& c : cases) {
+        QThread::msleep(2500); // the server gives back what the last case freed
+        const long before = ResidentKiB(config.serverPid);
+        const bool reset = ResetPeak(config.serverPid);
+        std::vector<std::string> answers(static_cast<std::size_t>(c.together));
+        std::vector<std::thread> clients;
+        for (int i = 0; i < c.together; ++i)
+            clients.emplace_back([&, i] {
+                try {
+                    answers[static_cast<std::size_t>(i)] = BigAnswer(config, c.sql);
+                } catch (const std::exception& e) {
+                    answers[static_cast<std::size_t>(i)] = std::string("failed: ") + e.what();
+                }
+            });
+        for (std::thread& t : clients)
+            t.join();
+        const long peak = reset ? PeakKiB(config.serverPid) : -1;
+        std::printf("  %-28s %10s %10s  %s\n", c.what, qPrintable(MiB(before)),
+                    qPrintable(MiB(peak)), answers.front().substr(0, 160).c_str());
+        for (std::size_t i = 1; i < answers.size(); ++i)
+            if (answers[i] != answers.front())
+                std::printf("  %-28s %10s %10s  %s\n", "", "", "",
+                            answers[i].substr(0, 160).c_str());
+        const std::string after = BigAnswer(config, "select 1 as One");
+        if (after != "1 rows, 0 MiB of values")
+            std::printf("  the server no longer answers a small select: %s\n", after.c_str());
+    }
+}
+
 void Prepare(const Config& config) {
     rpc::RpcClient client;
     Connect(client, config);
@@ -999,6 +1092,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption boardSeconds(QStringLiteral("seconds"),
                                           QStringLiteral("Length of --board (60)."),
                                           QStringLiteral("N"), QStringLiteral("60"));
+    const QCommandLineOption bigAnswers(
+        QStringLiteral("big-answers"),
+        QStringLiteral("Only the server's peak memory while it answers or refuses large selects."));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login name (admin)."),
                                   QStringLiteral("NAME"), QStringLiteral("admin"));
     const QCommandLineOption password(QStringLiteral("password"),
@@ -1047,7 +1143,7 @@ int main(int argc, char** argv) {
           &writes,   &idle,          &unsignedOpen, &idleSignedIn, &largeFrames, &dispatchCycles,
           &board,    &boardVehicles, &boardRefresh, &boardSeconds, &user,        &password,
           &writeVia, &tempFolder,    &maxSeconds,   &tls,          &servers,     &postgres,
-          &soak,     &soakPause,     &soakSample})
+          &soak,     &soakPause,     &soakSample,   &bigAnswers})
         parser.addOption(*o);
     parser.process(app);
 
@@ -1135,6 +1231,9 @@ int main(int argc, char** argv) {
             BoardLoad(config, std::max(1, parser.value(boardVehicles).toInt()),
                       std::max(1, parser.value(boardRefresh).toInt()),
                       std::max(1, parser.value(boardSeconds).toInt()));
+            config.writes = config.idle = 0;
+        } else if (parser.isSet(bigAnswers)) {
+            BigAnswers(config);
             config.writes = config.idle = 0;
         } else if (parser.isSet(largeFrames)) {
             LargeFrames(config);

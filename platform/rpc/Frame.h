@@ -38,6 +38,14 @@ QByteArray EncodeFrame(const QByteArray& payload);
 /// checks as EncodeFrame.
 QByteArray FrameHeader(std::size_t payloadSize);
 
+/// One frame ready to go out: its bytes from `offset` on (a frame built in place may keep
+/// unused room in front of it).
+struct OutgoingFrame {
+    QByteArray bytes;
+    qsizetype offset = 0;
+    qsizetype size() const { return bytes.size() - offset; }
+};
+
 /// The bytes of a QByteArray as the span the parsers take.
 inline std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),

@@ -2,6 +2,8 @@
 
 #include <QLatin1String>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace fleet::rpc {
@@ -152,29 +154,64 @@ DecodeResult DecodeRequest(std::span<const std::uint8_t> payload, Request& out) 
     return {};
 }
 
-QByteArray EncodeResponse(const Response& response) {
-    QByteArray bytes;
-    CborWriter w(&bytes);
+namespace {
+
+/// The response up to its arguments, and those before `upTo`.
+void WriteResponseFront(CborWriter& w, const Response& response, std::size_t upTo) {
     w.startArray(3);
     w.append(response.id);
     if (response.status == Response::Error) {
         w.append(kError);
         w.append(QStringView(response.error));
-    } else {
-        if (response.packet && response.args.size() <= kPacketSlot)
-            throw std::invalid_argument("a data packet needs the StrSql argument to travel in");
-        w.append(kOk);
-        w.startArray(response.args.size());
-        for (std::size_t i = 0; i < response.args.size(); ++i) {
-            if (i == kPacketSlot && response.packet)
-                WriteDataPacket(w, *response.packet);
-            else
-                WriteVariant(w, response.args[i]);
-        }
-        w.endArray();
+        return;
     }
-    w.endArray();
+    w.append(kOk);
+    w.startArray(response.args.size());
+    for (std::size_t i = 0; i < std::min(upTo, response.args.size()); ++i)
+        WriteVariant(w, response.args[i]);
+}
+
+void WriteResponse(CborWriter& w, const Response& response) {
+    if (response.status == Response::Ok && response.packet && response.args.size() <= kPacketSlot)
+        throw std::invalid_argument("a data packet needs the StrSql argument to travel in");
+    WriteResponseFront(w, response, response.packet ? kPacketSlot : response.args.size());
+    if (response.status == Response::Error || !response.packet) return;
+    WriteDataPacket(w, *response.packet);
+    for (std::size_t i = kPacketSlot + 1; i < response.args.size(); ++i)
+        WriteVariant(w, response.args[i]);
+}
+
+} // namespace
+
+QByteArray EncodeResponse(const Response& response) {
+    QByteArray bytes;
+    CborWriter w(&bytes);
+    WriteResponse(w, response);
     return bytes;
+}
+
+OutgoingFrame EncodeResponseFrame(Response& response) {
+    OutgoingFrame frame;
+    if (response.status == Response::Error || !response.packetWriter.started()) {
+        // The length goes in front once known, into room kept for it.
+        frame.bytes.resize(kFrameHeaderSize);
+        CborWriter w(&frame.bytes);
+        WriteResponse(w, response);
+        const QByteArray header =
+            FrameHeader(static_cast<std::size_t>(frame.bytes.size()) - kFrameHeaderSize);
+        std::copy(header.begin(), header.end(), frame.bytes.begin());
+        return frame;
+    }
+    // The packet is the last item of the message, so it ends the frame.
+    if (response.args.size() != kPacketSlot + 1)
+        throw std::invalid_argument("a written data packet must travel in the last argument");
+    QByteArray front;
+    CborWriter w(&front);
+    WriteResponseFront(w, response, kPacketSlot);
+    const std::size_t payload =
+        static_cast<std::size_t>(front.size()) + response.packetWriter.size();
+    frame.bytes = response.packetWriter.finish(FrameHeader(payload) + front, &frame.offset);
+    return frame;
 }
 
 DecodeResult DecodeResponse(std::span<const std::uint8_t> payload, QStringView method,

@@ -2,6 +2,8 @@
 // Requests [id, method, args] and responses [id, "ok", args] / [id, "error", text].
 
 #include "DataPacket.h"
+#include "DataPacketWriter.h"
+#include "Frame.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,7 +43,14 @@ struct Response {
     /// Ok from `ResultData` that produced rows: travels in place of args[1] (`StrSql`), since a
     /// variant has no map kind. Decoding leaves args[1] Empty then.
     std::optional<DataPacket> packet;
+    /// The server's form of `packet`: written as its rows were read, when started.
+    DataPacketWriter packetWriter;
 };
+
+/// The most bytes a `ResultData` answer adds around its packet when OpZT is an integer: the
+/// array, an id of up to 9 bytes, "ok", the argument array and OpZT. The frame's four length
+/// bytes are not counted, as the frame limit does not count them.
+inline constexpr std::size_t kResultDataEnvelope = 1 + 9 + 3 + 1 + 9;
 
 /// How reading a message went. BadShape is well-formed CBOR that is not a valid message: the
 /// server answers "error" and keeps the connection. Malformed bytes close the connection.
@@ -64,6 +73,11 @@ DecodeResult DecodeRequest(std::span<const std::uint8_t> payload, Request& out);
 
 /// Throws std::invalid_argument for a packet without an argument slot to travel in.
 QByteArray EncodeResponse(const Response& response);
+/// The whole frame of a response, its four length bytes first. A packet written by the
+/// response's packetWriter is finished in place around its rows, without a copy; the
+/// payload is byte for byte what EncodeResponse writes for the same packet. Throws
+/// std::invalid_argument as EncodeResponse does, std::length_error as EncodeFrame does.
+OutgoingFrame EncodeResponseFrame(Response& response);
 /// Reads the answer to a call of `method`: argument count and the place of a packet are
 /// checked against it. Every failure is Malformed, since the client cannot go on after it.
 DecodeResult DecodeResponse(std::span<const std::uint8_t> payload, QStringView method,

@@ -29,6 +29,9 @@ namespace {
 constexpr qint64 kReadSlice = qint64{1} << 20;
 // Unsent answers above this stop the reading of further requests until the peer reads.
 constexpr qint64 kWriteBacklog = qint64{4} << 20;
+// What the socket is given of a queued answer at a time; with TLS it holds it once plain
+// and once encrypted, never the whole answer.
+constexpr qint64 kSendSlice = qint64{1} << 20;
 
 using Args = std::vector<fleet::Variant>;
 
@@ -39,16 +42,13 @@ std::atomic<quint64> gLastConnectionId{0};
 /// The dispatch table: how each method's arguments reach the session.
 struct Route {
     QStringView method;
-    void (*call)(IVQServer&, Args&, std::optional<DataPacket>&);
+    void (*call)(IVQServer&, Args&, DataPacketWriter&);
 };
 
 const Route kRoutes[] = {
-    {kSetData,
-     [](IVQServer& s, Args& a, std::optional<DataPacket>&) { s.SetData(a[0], a[1], a[2]); }},
-    {kGetTableid,
-     [](IVQServer& s, Args& a, std::optional<DataPacket>&) { s.GetTableid(a[0], a[1]); }},
-    {kResultData,
-     [](IVQServer& s, Args& a, std::optional<DataPacket>& p) { s.ResultData(a[0], a[1], p); }},
+    {kSetData, [](IVQServer& s, Args& a, DataPacketWriter&) { s.SetData(a[0], a[1], a[2]); }},
+    {kGetTableid, [](IVQServer& s, Args& a, DataPacketWriter&) { s.GetTableid(a[0], a[1]); }},
+    {kResultData, [](IVQServer& s, Args& a, DataPacketWriter& p) { s.ResultData(a[0], a[1], p); }},
 };
 
 Response ErrorResponse(quint64 id, const QString& message) {
@@ -211,14 +211,14 @@ Response Dispatch(IVQServer& session, Request request) {
     Response response;
     response.id = request.id;
     try {
-        route->call(session, request.args, response.packet);
+        route->call(session, request.args, response.packetWriter);
     } catch (const std::exception& e) {
         return ErrorResponse(request.id, QString::fromUtf8(e.what()));
     } catch (...) {
         return ErrorResponse(request.id, QStringLiteral("unknown error in %1").arg(request.method));
     }
-    if (response.packet) {
-        const QString problem = response.packet->validate();
+    if (response.packetWriter.started()) {
+        const QString problem = response.packetWriter.validate();
         if (!problem.isEmpty())
             return ErrorResponse(request.id,
                                  QStringLiteral("invalid data packet: %1").arg(problem));
@@ -245,9 +245,9 @@ RpcConnection::RpcConnection(QTcpSocket* socket, std::unique_ptr<IVQServer> sess
     // A client whose machine vanished without a word is found out by the kernel in time.
     socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &RpcConnection::processInput);
-    connect(socket_, &QTcpSocket::bytesWritten, this, &RpcConnection::processInput);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &RpcConnection::written);
     if (auto* tls = qobject_cast<QSslSocket*>(socket_)) {
-        connect(tls, &QSslSocket::encryptedBytesWritten, this, &RpcConnection::processInput);
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, &RpcConnection::written);
         connect(tls, &QSslSocket::encrypted, this, [this] {
             transport_ = Transport::Open;
             watchFrame(false);
@@ -367,6 +367,8 @@ std::size_t RpcConnection::currentFrameLimit() const {
 void RpcConnection::close() {
     if (closed_) return;
     closed_ = true; // before abort(), whose disconnected() is then ours
+    outgoing_.clear();
+    outgoingBytes_ = 0;
     socket_->abort();
     emit closed();
 }
@@ -374,6 +376,8 @@ void RpcConnection::close() {
 void RpcConnection::finish() {
     if (closed_) return;
     closed_ = true;
+    outgoing_.clear(); // the client has gone: nobody reads the rest
+    outgoingBytes_ = 0;
     emit closed();
 }
 
@@ -391,7 +395,7 @@ void RpcConnection::processInput() {
     if (transport_ == Transport::Handshake) return; // encrypted() brings us back
     std::size_t done = 0;                           // bytes of buffer_ already served
     while (!closed_) {
-        if (UnsentBytes(*socket_) > kWriteBacklog) break; // bytesWritten brings us back
+        if (backlog() > kWriteBacklog) break; // written() brings us back
         const FrameResult frame = ParseFrame(AsBytes(buffer_).subspan(done), currentFrameLimit());
         if (frame.status == FrameResult::Error) {
             fail(QString::fromStdString(frame.message));
@@ -434,25 +438,59 @@ void RpcConnection::serve(std::span<const std::uint8_t> payload) {
         socket_->disconnectFromHost();
         return;
     }
-    const Response response = decoded.status == DecodeStatus::BadShape
-                                  ? ErrorResponse(request.id, decoded.message)
-                                  : Dispatch(*session_, std::move(request));
+    Response response = decoded.status == DecodeStatus::BadShape
+                            ? ErrorResponse(request.id, decoded.message)
+                            : Dispatch(*session_, std::move(request));
     // Counted before the client can read its answer and open the next connection.
     if (!signedIn_ && session_->isSignedIn()) {
         signedIn_ = true;
         emit signedIn();
     }
-    QByteArray answer = EncodeResponse(response);
-    if (static_cast<std::size_t>(answer.size()) > frameLimit_)
-        answer = EncodeResponse(ErrorResponse(
+    OutgoingFrame frame = EncodeResponseFrame(response);
+    const auto answerSize = static_cast<std::size_t>(frame.size()) - kFrameHeaderSize;
+    if (answerSize > frameLimit_) {
+        Response refusal = ErrorResponse(
             response.id, QStringLiteral("the answer of %1 bytes exceeds the frame limit of %2")
-                             .arg(answer.size())
-                             .arg(frameLimit_)));
-    // The answer goes to the socket's buffer as it is (shared, not copied behind a header).
-    socket_->write(FrameHeader(static_cast<std::size_t>(answer.size())));
-    socket_->write(answer);
-    // Out now rather than on the event loop's next pass: the client is waiting for it.
-    socket_->flush();
+                             .arg(answerSize)
+                             .arg(frameLimit_));
+        frame = EncodeResponseFrame(refusal);
+    }
+    send(std::move(frame));
+}
+
+void RpcConnection::send(OutgoingFrame frame) {
+    outgoingBytes_ += frame.size();
+    outgoing_.push_back(std::move(frame));
+    feedSocket();
+}
+
+void RpcConnection::feedSocket() {
+    bool fed = false;
+    while (!closed_ && !outgoing_.empty()) {
+        const qint64 room = kSendSlice - UnsentBytes(*socket_);
+        if (room <= 0) break;
+        OutgoingFrame& frame = outgoing_.front();
+        const qint64 n = socket_->write(frame.bytes.constData() + frame.offset,
+                                        std::min<qint64>(room, frame.size()));
+        if (n <= 0) break; // the socket has failed; it says so itself
+        frame.offset += n;
+        outgoingBytes_ -= n;
+        if (frame.size() == 0) outgoing_.pop_front();
+        // Out now rather than on the event loop's next pass: the client is waiting for it.
+        socket_->flush();
+        fed = true;
+    }
+    // An answer that is still being read counts as activity, not silence.
+    if (fed && !outgoing_.empty()) restartIdleTimer();
+}
+
+void RpcConnection::written() {
+    feedSocket();
+    processInput();
+}
+
+qint64 RpcConnection::backlog() const {
+    return outgoingBytes_ + UnsentBytes(*socket_);
 }
 
 // ---- RpcServer ----

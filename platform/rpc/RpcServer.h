@@ -3,6 +3,7 @@
 // and the listener that gives every connection a thread and a session of its own.
 
 #include "DataPacket.h"
+#include "DataPacketWriter.h"
 #include "Frame.h"
 #include "Messages.h"
 
@@ -16,6 +17,7 @@
 #include <QTcpServer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +38,10 @@ public:
     virtual ~IVQServer() = default;
     virtual void SetData(fleet::Variant& OpZT, fleet::Variant& StrList, fleet::Variant& MS) = 0;
     virtual void GetTableid(fleet::Variant& TempFiled, fleet::Variant& TempBZ) = 0;
-    /// On success sets `packet`, which then travels in place of `StrSql`.
+    /// On success starts `packet` and writes its rows into it as they are read; it then
+    /// travels in place of `StrSql`.
     virtual void ResultData(fleet::Variant& OpZT, fleet::Variant& StrSql,
-                            std::optional<DataPacket>& packet) = 0;
+                            DataPacketWriter& packet) = 0;
     /// Whether the client has signed in; until then the connection gets the tighter
     /// limits of ConnectionLimits.
     virtual bool isSignedIn() const { return true; }
@@ -116,8 +119,11 @@ QString PlainRefusedText();
 Response Dispatch(IVQServer& session, Request request);
 
 /// One client connection: owns the socket, its receive buffer and the session, and answers
-/// requests in order on the thread it lives in. Closes the connection on a malformed frame,
-/// a length over the limit or a truncated frame at end of stream, and says so with closed().
+/// requests in order on the thread it lives in. Answers wait in a queue of their own and go
+/// to the socket a slice at a time as it drains, so that the socket never holds a second
+/// copy of a large one; a connection that ends drops what it had not sent. Closes the connection on
+/// a malformed frame, a length over the limit or a truncated frame at end of stream, and says so
+/// with closed().
 class RpcConnection : public QObject {
     Q_OBJECT
 public:
@@ -157,6 +163,11 @@ private:
     bool chooseTransport();
     void processInput();
     void serve(std::span<const std::uint8_t> payload);
+    void send(OutgoingFrame frame);
+    /// Hands queued answers to the socket while it holds less than a slice unsent.
+    void feedSocket();
+    void written();
+    qint64 backlog() const;
     void restartIdleTimer();
     void watchFrame(bool partial);
     std::size_t currentFrameLimit() const;
@@ -167,6 +178,8 @@ private:
     std::unique_ptr<IVQServer> session_;
     std::size_t frameLimit_;
     QByteArray buffer_;
+    std::deque<OutgoingFrame> outgoing_; // answers not yet handed to the socket
+    qint64 outgoingBytes_ = 0;
     QString peer_;                // for the log; the socket forgets it once closed
     QTimer* idleTimer_ = nullptr; // child of this, when a time-out is set
     std::chrono::milliseconds idleLimit_{0};

@@ -26,13 +26,6 @@ QString KindText(QCborStreamReader::Type type) {
     }
 }
 
-std::string ToValidUtf8(const std::string& text) {
-    if (IsValidUtf8(text)) return text;
-    const QByteArray repaired =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-    return std::string(repaired.constData(), static_cast<std::size_t>(repaired.size()));
-}
-
 bool CborToVariantAt(const QCborValue& value, fleet::Variant& out, int depth, QString& error) {
     switch (value.type()) {
     case QCborValue::Undefined:
@@ -195,6 +188,16 @@ bool CheckPayload(std::span<const std::uint8_t> payload, QString* error) {
 
 // ---- writing ----
 
+void WriteText(CborWriter& out, std::string_view utf8) {
+    if (IsValidUtf8(utf8)) {
+        out.appendTextString(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        return;
+    }
+    const QByteArray repaired =
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
+    out.appendTextString(repaired.constData(), repaired.size());
+}
+
 void WriteVariant(CborWriter& out, const fleet::Variant& value) {
     using Kind = fleet::Variant::Kind;
     switch (value.kind()) {
@@ -213,16 +216,9 @@ void WriteVariant(CborWriter& out, const fleet::Variant& value) {
     case Kind::Boolean:
         out.append(value.boolean());
         break;
-    case Kind::Text: {
-        const std::string& text = value.text();
-        if (IsValidUtf8(text)) {
-            out.appendTextString(text.data(), static_cast<qsizetype>(text.size()));
-        } else {
-            const std::string repaired = ToValidUtf8(text);
-            out.appendTextString(repaired.data(), static_cast<qsizetype>(repaired.size()));
-        }
+    case Kind::Text:
+        WriteText(out, value.text());
         break;
-    }
     case Kind::Bytes: {
         const fleet::ByteArray& bytes = value.bytes();
         out.appendByteString(reinterpret_cast<const char*>(bytes.data()),

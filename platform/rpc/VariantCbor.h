@@ -109,6 +109,8 @@ private:
 /// kMaxNesting containers deep) with nothing after it. Says nothing about its shape.
 bool CheckPayload(std::span<const std::uint8_t> payload, QString* error = nullptr);
 
+/// Appends a text; bytes that are not valid UTF-8 go out as U+FFFD.
+void WriteText(CborWriter& out, std::string_view utf8);
 /// Appends one variant. A text that is not valid UTF-8 goes out with U+FFFD in place of the
 /// bad bytes: the receiver would refuse the whole frame otherwise.
 void WriteVariant(CborWriter& out, const fleet::Variant& value);

@@ -1,5 +1,7 @@
 #include "DataPacketBuilder.h"
 
+#include "Messages.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -85,63 +87,67 @@ QString ValueText(const QVariant& value) {
 }
 
 void DataPacketSink::columns(const std::vector<db::Column>& columns) {
-    packet_.columns.clear();
+    std::vector<rpc::DataPacket::Column> out;
     typeKnown_.clear();
     for (const db::Column& c : columns) {
-        packet_.columns.push_back(
+        out.push_back(
             {c.name, ColumnType(c.type.isValid() ? c.type : QMetaType::fromType<QString>())});
         typeKnown_.push_back(c.type.isValid());
     }
+    out_.start(std::move(out), rpc::kFrameHeaderSize + rpc::kResultDataEnvelope);
 }
 
-std::optional<Variant> DataPacketSink::direct(const db::ResultRow& row, std::size_t column) {
+void DataPacketSink::learn(std::size_t column, QStringView type) {
+    if (typeKnown_[column]) return;
+    out_.setColumnType(column, type);
+    typeKnown_[column] = true;
+}
+
+bool DataPacketSink::direct(const db::ResultRow& row, std::size_t column) {
     using Kind = db::ResultRow::Kind;
     const int c = int(column);
-    const Kind kind = row.kind(c);
-    const auto learn = [&](QStringView type) {
-        if (typeKnown_[column]) return;
-        packet_.columns[column].type = type.toString();
-        typeKnown_[column] = true;
-    };
-    switch (kind) {
+    switch (row.kind(c)) {
     case Kind::Null:
-        return Variant::null();
+        out_.addNull();
+        return true;
     case Kind::Integer:
-        learn(rpc::kColumnInteger);
-        return Variant(row.integer(c));
+        learn(column, rpc::kColumnInteger);
+        out_.addInteger(row.integer(c));
+        return true;
     case Kind::Real:
-        learn(rpc::kColumnFloat);
-        return Variant(row.real(c));
+        learn(column, rpc::kColumnFloat);
+        out_.addReal(row.real(c));
+        return true;
     case Kind::Date:
-        learn(rpc::kColumnDate);
-        return Variant(row.text(c));
+        learn(column, rpc::kColumnDate);
+        out_.addText(row.text(c));
+        return true;
     case Kind::DateTime:
-        learn(rpc::kColumnDateTime);
-        return Variant(row.text(c));
+        learn(column, rpc::kColumnDateTime);
+        out_.addText(row.text(c));
+        return true;
     case Kind::Text: {
-        // A text in a numeric column takes the general way. Damaged UTF-8 is mended when the
-        // packet is written.
-        if (typeKnown_[column] && (packet_.columns[column].type == rpc::kColumnFloat ||
-                                   packet_.columns[column].type == rpc::kColumnInteger))
-            return std::nullopt;
-        learn(rpc::kColumnText);
-        return Variant(row.text(c));
+        // A text in a numeric column takes the general way. Damaged UTF-8 is mended as it
+        // is written.
+        const QString& type = out_.columns()[column].type;
+        if (typeKnown_[column] && (type == rpc::kColumnFloat || type == rpc::kColumnInteger))
+            return false;
+        learn(column, rpc::kColumnText);
+        out_.addText(row.text(c));
+        return true;
     }
     case Kind::Other:
         break;
     }
-    return std::nullopt;
+    return false;
 }
 
 Variant DataPacketSink::converted(const QVariant& value, std::size_t c) {
-    if (!typeKnown_[c] && !value.isNull()) {
-        packet_.columns[c].type = ColumnType(value.metaType());
-        typeKnown_[c] = true;
-    }
+    if (!typeKnown_[c] && !value.isNull()) learn(c, ColumnType(value.metaType()));
     Variant v = ToWireValue(value);
     // Keep each column to its type: numeric texts from the driver become
     // numbers; anything else stays text.
-    const QString& type = packet_.columns[c].type;
+    const QString& type = out_.columns()[c].type;
     bool ok = false;
     if (v.isText() && type == rpc::kColumnFloat) {
         double d = value.toDouble(&ok);
@@ -154,32 +160,26 @@ Variant DataPacketSink::converted(const QVariant& value, std::size_t c) {
 }
 
 void DataPacketSink::row(const db::ResultRow& row) {
-    std::vector<Variant> out;
-    out.reserve(packet_.columns.size());
-    for (std::size_t c = 0; c < packet_.columns.size(); ++c) {
-        std::optional<Variant> value = direct(row, c);
-        Variant v = value ? std::move(*value) : converted(row.value(int(c)), c);
-        // CBOR: a head of at most 9 bytes, then the text or bytes.
-        size_ += 9 + (v.isText() ? v.text().size() : 0) +
-                 (v.kind() == Variant::Kind::Bytes ? v.bytes().size() : 0);
-        out.push_back(std::move(v));
-    }
-    size_ += 9;
-    if (limit_ > 0 && size_ > limit_)
+    const std::uint64_t before = out_.rowCount();
+    out_.beginRow();
+    for (std::size_t c = 0; c < typeKnown_.size(); ++c)
+        if (!direct(row, c)) out_.add(converted(row.value(int(c)), c));
+    out_.endRow();
+    if (limit_ > 0 && out_.size() + rpc::kResultDataEnvelope > limit_)
         throw db::LimitError(QStringLiteral("the answer passes the frame limit of %1 bytes after "
                                             "%2 rows and was stopped; select fewer rows or "
                                             "columns")
                                  .arg(limit_)
-                                 .arg(packet_.rows.size()));
-    packet_.rows.push_back(std::move(out));
+                                 .arg(before));
 }
 
 rpc::DataPacket BuildDataPacket(const db::ResultSet& rows) {
-    DataPacketSink sink;
+    rpc::DataPacketWriter out;
+    DataPacketSink sink(out);
     sink.columns(rows.columns);
     for (const QVariantList& row : rows.rows)
         sink.row(db::VariantRow(row));
-    return sink.take();
+    return out.take();
 }
 
 } // namespace fleet::ops

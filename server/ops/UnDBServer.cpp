@@ -190,25 +190,34 @@ QString TDBServer::NextTableId(const QString& table, bool flag) {
     return rows.value(0, 0).toString();
 }
 
-void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
-                               std::optional<rpc::DataPacket>& packet) {
+void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql, rpc::DataPacketWriter& packet) {
     OpZT = Variant(1);
-    packet.reset();
+    packet = rpc::DataPacketWriter();
     try {
         const db::Database::FreeStatement free(database());
         const QString text = QString::fromStdString(StrSql.toText());
         RefuseCredentialReads(database(), text);
         db::Statement query(database(), text);
-        DataPacketSink sink(sessionLimits().answerLimit);
+        DataPacketSink sink(packet, sessionLimits().answerLimit);
         query.openReadOnly(sink);
-        packet = sink.take();
+        // A statement that named no columns still answers a packet, an empty one.
+        if (!packet.started()) sink.columns({});
     } catch (const db::LimitError&) {
+        packet = rpc::DataPacketWriter();
         throw; // its own message, not the bare failure of a select
     } catch (const std::exception&) {
         dropLostConnection(true); // the next request opens a new one
         OpZT = Variant(-1);
-        packet.reset();
+        packet = rpc::DataPacketWriter();
     }
+}
+
+void TDBServer::OpenDataPacket(Variant& OpZT, Variant& StrSql,
+                               std::optional<rpc::DataPacket>& packet) {
+    rpc::DataPacketWriter written;
+    OpenDataPacket(OpZT, StrSql, written);
+    packet.reset();
+    if (written.started()) packet = written.take();
 }
 
 } // namespace fleet::ops

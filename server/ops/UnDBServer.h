@@ -3,6 +3,7 @@
 // database connection, the signed-in user, and the dispatcher of SetData.
 
 #include "DataPacket.h"
+#include "DataPacketWriter.h"
 #include "Database.h"
 #include "Frame.h"
 #include "Variant.h"
@@ -64,7 +65,10 @@ public:
     void ExecOperation(Variant& OpZT, Variant& StrList, Variant& MS);
     /// GetTableid: the next identifier of a table; flag true reserves it.
     QString NextTableId(const QString& table, bool flag);
-    /// ResultData: runs a read-only select and answers its rows as a data packet.
+    /// ResultData: runs a read-only select and writes its rows into `packet` as they are
+    /// read; `packet` is not started when the select failed (OpZT -1).
+    void OpenDataPacket(Variant& OpZT, Variant& StrSql, rpc::DataPacketWriter& packet);
+    /// The same, with the packet read back as a client gets it.
     void OpenDataPacket(Variant& OpZT, Variant& StrSql, std::optional<rpc::DataPacket>& packet);
 
 private:

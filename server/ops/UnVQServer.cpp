@@ -56,7 +56,7 @@ void TVQServer::GetTableid(Variant& TempFiled, Variant& TempBZ) {
                     .toStdString());
 }
 
-void TVQServer::ResultData(Variant& OpZT, Variant& StrSql, std::optional<rpc::DataPacket>& packet) {
+void TVQServer::ResultData(Variant& OpZT, Variant& StrSql, rpc::DataPacketWriter& packet) {
     RefuseNul({&OpZT, &StrSql});
     if (!session_->isSignedIn()) throw std::runtime_error(MsgNotSignedIn().toStdString());
     session_->OpenDataPacket(OpZT, StrSql, packet);

@@ -19,8 +19,7 @@ public:
 
     void SetData(Variant& OpZT, Variant& StrList, Variant& MS) override;
     void GetTableid(Variant& TempFiled, Variant& TempBZ) override;
-    void ResultData(Variant& OpZT, Variant& StrSql,
-                    std::optional<rpc::DataPacket>& packet) override;
+    void ResultData(Variant& OpZT, Variant& StrSql, rpc::DataPacketWriter& packet) override;
     bool isSignedIn() const override { return session_->isSignedIn(); }
     void watchClient(std::function<bool()> clientGone) override {
         session_->watchClient(std::move(clientGone));

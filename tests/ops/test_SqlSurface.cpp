@@ -151,7 +151,7 @@ TEST_P(SqlSurface, ANulInsideATextArgumentIsRefused) {
     TVQServer remote(std::make_unique<TDBServer>(testDatabase().settings()));
     remote.session().signIn(QStringLiteral("1000"), 1);
     Variant op(0), sql(std::string("select 1 as One\0 union select 2", 31));
-    std::optional<rpc::DataPacket> packet;
+    rpc::DataPacketWriter packet;
     EXPECT_THROW(remote.ResultData(op, sql, packet), std::invalid_argument);
     Variant code(200), list(EncodeList({"prTCar_Sel :A,:B", std::string("\0", 1), "1000"})), ms;
     EXPECT_THROW(remote.SetData(code, list, ms), std::invalid_argument);

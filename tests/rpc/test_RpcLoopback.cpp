@@ -81,19 +81,21 @@ public:
         checkThread();
         TempFiled = Variant(TempFiled.toText() + (TempBZ.toBool() ? "-0001" : "-0000"));
     }
-    void ResultData(Variant& OpZT, Variant& StrSql, std::optional<DataPacket>& packet) override {
+    void ResultData(Variant& OpZT, Variant& StrSql, DataPacketWriter& packet) override {
         checkThread();
         OpZT = Variant(-1);
         const std::int64_t rows = StrSql.toInt(); // the "select" is a row count here
         if (rows <= 0) return;
-        DataPacket p;
-        p.columns = {{QStringLiteral("编号"), QStringLiteral("integer")},
-                     {QStringLiteral("车牌号"), QStringLiteral("text")},
-                     {QStringLiteral("YXLC"), QStringLiteral("float")}};
-        for (std::int64_t i = 0; i < rows; ++i)
-            p.rows.push_back(
-                {Variant(i), Variant("京A" + std::to_string(10000 + i)), Variant(i * 0.5)});
-        packet = std::move(p);
+        packet.start({{QStringLiteral("编号"), QStringLiteral("integer")},
+                      {QStringLiteral("车牌号"), QStringLiteral("text")},
+                      {QStringLiteral("YXLC"), QStringLiteral("float")}});
+        for (std::int64_t i = 0; i < rows; ++i) {
+            packet.beginRow();
+            packet.addInteger(i);
+            packet.addText("京A" + std::to_string(10000 + i));
+            packet.addReal(double(i) * 0.5);
+            packet.endRow();
+        }
         OpZT = Variant(1);
     }
 
@@ -263,6 +265,62 @@ TEST_F(RpcLoopback, RequestsSentTogetherAreAnsweredInOrder) {
         EXPECT_EQ(response.args[0], Variant("T" + std::to_string(id) + "-0001"));
         buffer.remove(0, static_cast<qsizetype>(f.consumed));
     }
+}
+
+TEST(RpcLoopbackLarge, ALargeAnswerGoesOutInOrderAndALeavingReaderEndsItsConnection) {
+    Probe probe;
+    LoopbackServer server(probe, std::size_t{32} << 20);
+    auto socket = RawConnection(server.port());
+    // Some 8 MB of rows, then two small answers that must wait for it.
+    const std::vector<std::pair<quint64, Request>> requests = {
+        {51, Request{51, QStringLiteral("ResultData"), {Variant(0), Variant("300000")}}},
+        {52, Request{52, QStringLiteral("GetTableid"), {Variant("T"), Variant(true)}}},
+        {53, Request{53, QStringLiteral("ResultData"), {Variant(0), Variant("10")}}},
+    };
+    QByteArray all;
+    for (const auto& [id, request] : requests)
+        all += EncodeFrame(EncodeRequest(request));
+    socket->write(all);
+    QByteArray buffer;
+    for (const auto& [id, request] : requests) {
+        FrameResult f;
+        while ((f = ParseFrame(AsBytes(buffer), std::size_t{32} << 20)).status ==
+               FrameResult::NeedMore) {
+            ASSERT_TRUE(socket->waitForReadyRead(30000));
+            buffer += socket->readAll();
+        }
+        ASSERT_EQ(f.status, FrameResult::Complete);
+        Response response;
+        ASSERT_TRUE(DecodeResponse(f.payload, request.method, response).ok());
+        EXPECT_EQ(response.id, id);
+        if (id == 51) {
+            ASSERT_TRUE(response.packet);
+            ASSERT_EQ(response.packet->rows.size(), 300000u);
+            EXPECT_EQ(response.packet->rows.back()[1], Variant("京A309999"));
+        } else if (id == 53) {
+            ASSERT_TRUE(response.packet);
+            EXPECT_EQ(response.packet->rows.size(), 10u);
+        }
+        buffer.remove(0, static_cast<qsizetype>(f.consumed));
+    }
+    // A reader that takes a little of a large answer and leaves: the connection and what
+    // it had not sent go, and the server serves on.
+    {
+        auto leaving = RawConnection(server.port());
+        leaving->write(EncodeFrame(EncodeRequest(
+            Request{61, QStringLiteral("ResultData"), {Variant(0), Variant("900000")}})));
+        ASSERT_TRUE(leaving->waitForReadyRead(30000));
+        leaving->read(1000);
+        EXPECT_TRUE(server.waitForConnections(2));
+        leaving->abort();
+    }
+    EXPECT_TRUE(server.waitForConnections(1));
+    RpcClient other;
+    other.connectTo(QStringLiteral("127.0.0.1"), server.port());
+    Variant OpZT(0), StrSql("3");
+    DataPacket packet;
+    other.resultData(OpZT, StrSql, &packet);
+    EXPECT_EQ(packet.rows.size(), 3u);
 }
 
 TEST(RpcLoopbackLarge, ALargeFrameArrivingInSmallPiecesIsReadWholeWithTheNextOneBehindIt) {
