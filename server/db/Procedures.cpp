@@ -73,6 +73,16 @@ const ProcedureInfo* FindProcedure(QStringView name) {
     return it == r.byName.cend() ? nullptr : it->get();
 }
 
+std::vector<const ProcedureInfo*> RegisteredProcedures() {
+    EnsureCoreProcedures();
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    std::vector<const ProcedureInfo*> all;
+    for (const auto& info : r.byName)
+        all.push_back(info.get());
+    return all;
+}
+
 ProcedureContext::ProcedureContext(Database& database, QVariantList values, QStringList names)
     : db(database), userId(database.userId()), values_(std::move(values)),
       names_(std::move(names)) {

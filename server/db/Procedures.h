@@ -6,6 +6,7 @@
 #include "StatementRunner.h"
 
 #include <functional>
+#include <vector>
 
 namespace fleet::db {
 
@@ -50,6 +51,9 @@ void RegisterProcedure(const QString& name, Procedure function,
                        ProcedureAccess access = ProcedureAccess::Write);
 /// The procedure of that name (ASCII case ignored), or nullptr.
 const ProcedureInfo* FindProcedure(QStringView name);
+/// Every procedure registered now, one per name (what the authority tables are checked
+/// against).
+std::vector<const ProcedureInfo*> RegisteredProcedures();
 
 /// Runs a procedure in its own transaction or savepoint; an exception rolls it back
 /// and leaves as DbError. `readOnly` runs it under the engine's read-only guard.

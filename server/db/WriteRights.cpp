@@ -75,11 +75,43 @@ constexpr WriteRight kRights[] = {
     {op::FuelCard, "prTYKZL_Add", 0, "070101 070102 070103"},
     {op::FuelCardRecharge, "prTYKCZ_Add", 0, "070104 070201 070202"},
     {0, nullptr, 10, "070203"},
+
+    // 数据导入: what the workbook import writes through besides the screens' procedures.
+    {0, "prTCode_ID", 0, "0905"},
+    {0, "prTIndataCar", 0, "0905"},
+    {0, "prTInBXData_Add", 0, "0905"},
+};
+
+constexpr WithoutRight kWithoutRights[] = {
+    {op::Login, nullptr, "signs in; before it the session has no user"},
+    {op::CountRows, nullptr, "reads, read-only"},
+    {op::PasswordChange, nullptr, "the user's own password (prTPWD)"},
+    {op::BusinessDate, nullptr, "reads the server's date"},
+    {op::NoEffect, nullptr, "does nothing"},
+    {op::AuthorityCheck, nullptr, "answers for the session's own user"},
+    {op::CountTable, nullptr, "reads, read-only"},
+    {op::SelectFirstRow, nullptr, "reads read-only; each procedure it calls is checked"},
+    {op::UpdateVersion, nullptr, "the client update, read before sign-in"},
+    {op::UpdateFileList, nullptr, "the client update, read before sign-in"},
+    {op::UpdateFile, nullptr, "the client update, read before sign-in"},
+    {0, "prTPWD", "changes only the session's own password"},
+    {0, "PrTableID_Sel", "hands out identifiers for new rows; writes only the counters"},
+    {0, "prTDeleteID", "checked by its table number against the delete rows above"},
 };
 // clang-format on
 
+bool Named(const char* listed, const QString& procedure) {
+    return listed && procedure.compare(QLatin1String(listed), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<ResultSet> Refusal() {
     return StatusAnswer(QStringLiteral("-1"), QString(), NoAuthorityMessage());
+}
+
+/// What no table names: no code admits it, so only the administrator, who holds every right,
+/// runs it.
+bool Unlisted(const QString& userId) {
+    return userId.trimmed() == AdministratorId();
 }
 
 /// Whether the session's user holds one of `codes`; nothing to check without a user.
@@ -94,6 +126,24 @@ std::optional<ResultSet> RefuseUnlessHeld(const ProcedureContext& context,
 
 std::span<const WriteRight> WriteRights() {
     return kRights;
+}
+
+std::span<const WithoutRight> WithoutRights() {
+    return kWithoutRights;
+}
+
+bool RunsWithoutRight(int operation) {
+    for (const WithoutRight& free : kWithoutRights)
+        if (free.operation != 0 && free.operation == operation) return true;
+    return false;
+}
+
+bool MayRunOperation(Database& db, const QString& userId, int operation) {
+    for (const AdministrationRight& right : AdministrationRights())
+        if (right.operation != 0 && right.operation == operation)
+            return HoldsRight(db, userId, right);
+    const QStringList codes = OperationWriteCodes(operation);
+    return codes.isEmpty() ? Unlisted(userId) : HoldsAnyAuthority(db, userId, codes);
 }
 
 QStringList WriteRightCodes(const WriteRight& right) {
@@ -134,18 +184,24 @@ QStringList OperationWriteCodes(int operation) {
 
 std::optional<ResultSet> RefuseWriteWithoutRight(const ProcedureContext& context,
                                                  const QString& procedure) {
+    if (context.userId.isEmpty()) return std::nullopt;
     QStringList codes;
     for (const WriteRight& right : kRights)
-        if (right.procedure &&
-            procedure.compare(QLatin1String(right.procedure), Qt::CaseInsensitive) == 0)
-            codes << WriteRightCodes(right);
-    return RefuseUnlessHeld(context, codes);
+        if (Named(right.procedure, procedure)) codes << WriteRightCodes(right);
+    if (!codes.isEmpty()) return RefuseUnlessHeld(context, codes);
+    for (const AdministrationRight& right : AdministrationRights())
+        if (Named(right.procedure, procedure)) return std::nullopt; // checks its own
+    for (const WithoutRight& free : kWithoutRights)
+        if (Named(free.procedure, procedure)) return std::nullopt;
+    return Unlisted(context.userId) ? std::nullopt : Refusal();
 }
 
 std::optional<ResultSet> RefuseDeleteWithoutRight(const ProcedureContext& context, int table) {
+    if (context.userId.isEmpty()) return std::nullopt;
     QStringList codes;
     for (const WriteRight& right : kRights)
         if (right.deleteTable != 0 && right.deleteTable == table) codes << WriteRightCodes(right);
+    if (codes.isEmpty()) return Unlisted(context.userId) ? std::nullopt : Refusal();
     return RefuseUnlessHeld(context, codes);
 }
 

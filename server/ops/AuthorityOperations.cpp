@@ -28,27 +28,14 @@ std::map<int, OperationHandler>& GuardedHandlers() {
     return handlers;
 }
 
-const db::AdministrationRight* FindRight(int operation) {
-    for (const db::AdministrationRight& right : db::AdministrationRights())
-        if (right.operation != 0 && right.operation == operation) return &right;
-    return nullptr;
-}
-
-/// Whether the session's user may run the operation: an administration right's codes, else
-/// the write right's; a code neither table names is not guarded.
-bool MayRun(TDBServer& session, int code) {
-    if (const db::AdministrationRight* right = FindRight(code))
-        return db::HoldsRight(session.database(), session.userId(), *right);
-    return db::HoldsAnyAuthority(session.database(), session.userId(),
-                                 db::OperationWriteCodes(code));
-}
-
 // The handler installed for every guarded code; OpZT still holds the code on entry.
 void Guarded(TDBServer& session, Variant& OpZT, Variant& StrList, Variant& MS) {
     const int code = static_cast<int>(OpZT.toInt());
     const auto handler = GuardedHandlers().find(code);
     const char* audited = db::AuditedOperation(code);
-    if (handler == GuardedHandlers().end() || !MayRun(session, code)) {
+    if (handler == GuardedHandlers().end() ||
+        !(db::RunsWithoutRight(code) ||
+          db::MayRunOperation(session.database(), session.userId(), code))) {
         OpZT = Variant(-1);
         MS = WireText(db::NoAuthorityMessage());
         if (audited)
@@ -184,16 +171,10 @@ void RegisterAuthorityOperations() {
 }
 
 void GuardOperations(std::map<int, OperationHandler>& handlers) {
-    std::vector<int> codes;
-    for (const db::AdministrationRight& right : db::AdministrationRights())
-        codes.push_back(right.operation);
-    for (const db::WriteRight& right : db::WriteRights())
-        codes.push_back(right.operation);
-    for (const int code : codes) {
-        auto it = handlers.find(code);
-        if (code == 0 || it == handlers.end() || it->second == Guarded) continue;
-        GuardedHandlers()[code] = it->second;
-        it->second = Guarded;
+    for (auto& [code, handler] : handlers) {
+        if (handler == Guarded) continue;
+        GuardedHandlers()[code] = handler;
+        handler = Guarded;
     }
 }
 

@@ -11,9 +11,10 @@ namespace fleet::ops {
 
 void RegisterAuthorityOperations();
 
-/// Puts the authority check in front of every installed handler whose code the table of
-/// administration rights (`db::AdministrationRights`) or of write rights
-/// (`db::WriteRights`) names. Call once, after every area has registered its handlers.
+/// Puts the authority check (`db::MayRunOperation`) in front of every installed handler: a
+/// code that neither the administration rights, the write rights nor the list of what needs
+/// no right names is refused to all but the administrator. Call once, after every area has
+/// registered its handlers.
 void GuardOperations(std::map<int, OperationHandler>& handlers);
 
 } // namespace fleet::ops

@@ -2,8 +2,7 @@
 // clients write holds every write acknowledged before it, and restores whole into a fresh
 // home; a damaged or cut backup is refused before anything is touched.
 
-#include "DBLink.h"
-#include "ServerProcess.h"
+#include "ServerHome.h"
 #include "StatementRunner.h"
 #include "UnSetData.h"
 
@@ -20,50 +19,6 @@ using namespace fleet::host::test;
 using db::Engine;
 
 namespace {
-
-/// A home folder with a fresh database of the engine (PostgreSQL: a test database).
-class Home {
-public:
-    Home(Engine engine, const QString& path) : path_(path) {
-        QDir().mkpath(path);
-        if (engine == Engine::SQLite) {
-            ran_ = RunFleetServer({QStringLiteral("--home"), path, QStringLiteral("init-db")});
-            return;
-        }
-        database_ = std::make_unique<db::test::TestDatabase>(Engine::PostgreSQL);
-        const db::ConnectionSettings& s = database_->settings();
-        QStringList arguments = {QStringLiteral("--home"),
-                                 path,
-                                 QStringLiteral("set-connection"),
-                                 QStringLiteral("--engine"),
-                                 QStringLiteral("postgresql"),
-                                 QStringLiteral("--server"),
-                                 s.host,
-                                 QStringLiteral("--db-port"),
-                                 QString::number(s.port),
-                                 QStringLiteral("--database"),
-                                 s.database,
-                                 QStringLiteral("--user"),
-                                 s.user};
-        arguments << (s.password.isEmpty() ? QStringLiteral("--local-auth")
-                                           : QStringLiteral("--password-stdin"));
-        ran_ = RunFleetServer(arguments, s.password.toUtf8() + '\n');
-    }
-    const QString& path() const { return path_; }
-    bool ready() const { return ran_.exitCode == 0; }
-    QString why() const { return ran_.err; }
-    std::unique_ptr<db::Database> open() const {
-        return db::Database::open(host::ConnectionOf(host::ReadDBLink(path_), path_));
-    }
-    ProgramRun run(QStringList arguments) const {
-        return RunFleetServer(QStringList{QStringLiteral("--home"), path_} + arguments);
-    }
-
-private:
-    QString path_;
-    ProgramRun ran_;
-    std::unique_ptr<db::test::TestDatabase> database_;
-};
 
 class Backups : public testing::TestWithParam<Engine> {
 protected:

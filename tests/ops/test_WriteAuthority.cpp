@@ -6,10 +6,12 @@
 
 #include "UserFixture.h"
 
+#include "AuthorityOperations.h"
 #include "ProcAuthority.h"
 #include "QkFuction.h"
 #include "SeedData.h"
 #include "SignInThrottle.h"
+#include "procedures/DeleteById.h"
 
 using namespace fleet;
 using namespace fleet::ops;
@@ -178,6 +180,61 @@ TEST_P(WriteAuthority, WritesStayInsideTheUsersScope) {
     exec(QStringLiteral("update TSysSet set SysUseQX = true"));
     EXPECT_EQ(feeFor("京A00003").MS.toText(), T(db::NoAuthorityMessage()));
     EXPECT_EQ(feeFor("京A00001").OpZT.toText(), "1");
+}
+
+TEST_P(WriteAuthority, WritesNoTableNamesAreRefusedToAllButTheAdministrator) {
+    // Added here without an entry, as a new area might add them.
+    db::RegisterProcedure(
+        QStringLiteral("prTUnlisted_Add"),
+        [](db::ProcedureContext& c) {
+            db::Statement(c.db, QStringLiteral("insert into TCode (ZDCode, LB, ZDMC) values "
+                                               "('X1', 'CLYS', '未登记')"))
+                .exec();
+            return db::StatusAnswer(QStringLiteral("1"), QStringLiteral("X1"), QString());
+        },
+        db::ProcedureAccess::Write);
+    db::RegisterProcedure(
+        QStringLiteral("prTUnlisted_Sel"),
+        [](db::ProcedureContext& c) {
+            return db::Statement(c.db, QStringLiteral("select count(*) from TCode")).open();
+        },
+        db::ProcedureAccess::ReadOnly);
+    db::proc::RegisterDeleteTable(99, [](db::ProcedureContext& c, const QString& code) {
+        db::Statement st(c.db, QStringLiteral("delete from TCode where ZDCode = :C"));
+        st.bind(QStringLiteral("C"), code);
+        st.exec();
+        return db::StatusAnswer(QStringLiteral("3"), code, QString());
+    });
+    // 2001 holds codes through a role, none of which admits what no table names.
+    session().signIn(QStringLiteral("2001"), 3);
+    const int before = count(QStringLiteral("select count(*) from TCode"));
+    auto [status, message] = listCall({"prTUnlisted_Add"});
+    EXPECT_TRUE(Refused(status, message)) << status.toStdString() << " " << message.toStdString();
+    const Answer five = call(Variant(5), Variant("prTUnlisted_Add"));
+    EXPECT_EQ(five.OpZT.toInt(), -1);
+    EXPECT_EQ(five.MS.toText(), T(db::NoAuthorityMessage()));
+    std::tie(status, message) = listCall({"prTDeleteID :Op,:Code", "99", "U1"});
+    EXPECT_TRUE(Refused(status, message)) << status.toStdString() << " " << message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TCode")), before);
+    // A read needs no entry.
+    EXPECT_EQ(listCall({"prTUnlisted_Sel"}).first.toInt(), before);
+
+    // An operation code no table names, behind the authority check.
+    std::map<int, OperationHandler> handlers = {
+        {9999, [](TDBServer&, Variant& OpZT, Variant&, Variant&) { OpZT = Variant(1); }}};
+    GuardOperations(handlers);
+    Variant op(9999), list, ms;
+    handlers.at(9999)(session(), op, list, ms);
+    EXPECT_EQ(op.toInt(), -1);
+    EXPECT_EQ(ms.toText(), T(db::NoAuthorityMessage()));
+
+    // The administrator holds every right.
+    session().signIn(QStringLiteral("1000"), 1);
+    EXPECT_EQ(listCall({"prTUnlisted_Add"}).first.trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TCode")), before + 1);
+    op = Variant(9999);
+    handlers.at(9999)(session(), op, list, ms);
+    EXPECT_EQ(op.toInt(), 1);
 }
 
 TEST_P(WriteAuthority, SignInsAndAdministrationChangesReachTheAuditLog) {

@@ -42,6 +42,15 @@ void RegisterDeleteTable(int table, DeleteById remove) {
     Tables().byNumber[table] = std::move(remove);
 }
 
+std::vector<int> RegisteredDeleteTables() {
+    FindProcedure(u"prTDeleteID"); // the areas register their tables with the procedures
+    std::lock_guard lock(Tables().mutex);
+    std::vector<int> tables;
+    for (const auto& [table, remove] : Tables().byNumber)
+        tables.push_back(table);
+    return tables;
+}
+
 } // namespace fleet::db::proc
 
 namespace fleet::db {

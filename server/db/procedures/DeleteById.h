@@ -5,6 +5,7 @@
 #include "Procedures.h"
 
 #include <functional>
+#include <vector>
 
 namespace fleet::db::proc {
 
@@ -13,5 +14,8 @@ using DeleteById = std::function<ResultSet(ProcedureContext& c, const QString& c
 
 /// Registers the delete of table number `table` (45 dispatch order, 46 trip record, ...).
 void RegisterDeleteTable(int table, DeleteById remove);
+
+/// The table numbers registered now.
+std::vector<int> RegisteredDeleteTables();
 
 } // namespace fleet::db::proc

@@ -9,6 +9,7 @@
 #include "BusinessProcedures.h"
 
 #include "DeleteById.h"
+#include "ProcAuthority.h"
 #include "ProcedureKit.h"
 #include "RowWriter.h"
 
@@ -480,8 +481,11 @@ ResultSet PrTSCAdd(ProcedureContext& c) {
     const int mode = c.arg(u"OPZT").toInt();
     const QString code = Arg(c, u"CCCode");
     if (mode < 1 || mode > 3) return Refuse(code, InvalidModeText());
-    if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TCC WHERE CCCode = :C AND LX = 1"), {code}))
-        return Refuse(code, MissingText(u"该出车记录"));
+    const QVariant vehicle = ScalarValue(
+        c.db, QStringLiteral("SELECT CLID FROM TCC WHERE CCCode = :C AND LX = 1"), {code});
+    if (vehicle.isNull()) return Refuse(code, MissingText(u"该出车记录"));
+    if (!InSessionScope(c, ScopeSubject::Vehicle, vehicle.toString()))
+        return Refuse(code, NoAuthorityMessage());
     const bool returned =
         Exists(c.db, QStringLiteral("SELECT 1 FROM TSC WHERE CCCode = :C"), {code});
     if (mode == 1 && returned) return Refuse(code, QStringLiteral("该出车记录已收车！"));

@@ -16,6 +16,7 @@
 
 #include "DeleteById.h"
 #include "FuelProcedures.h"
+#include "ProcAuthority.h"
 #include "ProcedureKit.h"
 #include "RowWriter.h"
 #include "Transaction.h"
@@ -300,6 +301,10 @@ const RowSpec kRefuelling{
             ChargeCards(row);
             RecomputeConsumption(row.c.db, row.values.value(QStringLiteral("CLID")).toString());
         },
+    // The vehicle's, and the card it charges: money moves on the card.
+    .scope = ScopeSubject::Vehicle,
+    .scopeColumn = "CLID",
+    .alsoScope = {{ScopeSubject::FuelCard, "YKID"}},
 };
 
 ResultSet PrTJYAdd(ProcedureContext& c) {
@@ -312,6 +317,9 @@ ResultSet DeleteRefuelling(ProcedureContext& c, const QString& code) {
     st.bind(QStringLiteral("C"), code);
     const ResultSet stored = st.open();
     if (stored.isEmpty()) return Refuse(code, MissingText(u"该加油记录"));
+    if (!InSessionScope(c, ScopeSubject::Vehicle, stored.value(0, 0).toString()) ||
+        !InSessionScope(c, ScopeSubject::FuelCard, stored.value(0, 1).toString()))
+        return Refuse(code, NoAuthorityMessage());
     return Refusable(c, code, [&] {
         const QString card = stored.value(0, 1).toString();
         if (!card.isEmpty())
@@ -415,6 +423,9 @@ const RowSpec kFuelCard{
             MoveBalance(row.c.db, row.code, initial - row.storedValue("CSJE").toDouble(), false,
                         false, QStringLiteral("对不起，油卡“%1”余额%2元，初始金额不能减少%3元！"));
         },
+    // The card itself, by the vehicles that carry it; a new card is no one's yet.
+    .scope = ScopeSubject::FuelCard,
+    .scopeColumn = "YKCode",
 };
 
 ResultSet PrTYKZLAdd(ProcedureContext& c) {
@@ -458,6 +469,7 @@ ResultSet PrTYKCZAdd(ProcedureContext& c) {
     if (number.isEmpty()) return refuse(QStringLiteral("卡号不能为空!"));
     const std::optional<QString> card = CardCode(c.db, number);
     if (!card) return refuse(QStringLiteral("对不起，油卡“%1”不存在！").arg(number));
+    if (!InSessionScope(c, ScopeSubject::FuelCard, *card)) return refuse(NoAuthorityMessage());
     const QVariant day = DateValue(Arg(c, u"ZDDT"));
     if (day.isNull()) return refuse(QStringLiteral("充值日期无效!"));
     const double amount = Cents(NumberValue(Arg(c, u"CZJE")));
@@ -472,6 +484,8 @@ ResultSet PrTYKCZAdd(ProcedureContext& c) {
             const ResultSet stored = st.open();
             if (stored.isEmpty()) return refuse(MissingText(u"该充值记录"));
             const QString oldCard = stored.value(0, 0).toString();
+            if (!InSessionScope(c, ScopeSubject::FuelCard, oldCard))
+                return refuse(NoAuthorityMessage());
             MoveBalance(c.db, oldCard, -stored.value(0, 1).toDouble(), true, false,
                         QStringLiteral("对不起，油卡“%1”余额%2元，已不足以撤回原充值%3元！"));
             MoveBalance(c.db, *card, amount, true, oldCard != *card, {});
@@ -504,6 +518,8 @@ ResultSet DeleteRecharge(ProcedureContext& c, const QString& code) {
     st.bind(QStringLiteral("C"), code);
     const ResultSet stored = st.open();
     if (stored.isEmpty()) return Refuse(code, MissingText(u"该充值记录"));
+    if (!InSessionScope(c, ScopeSubject::FuelCard, stored.value(0, 0).toString()))
+        return Refuse(code, NoAuthorityMessage());
     return Refusable(c, code, [&] {
         MoveBalance(
             c.db, stored.value(0, 0).toString(), -stored.value(0, 1).toDouble(), true, false,

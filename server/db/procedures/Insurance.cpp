@@ -4,6 +4,7 @@
 #include "BusinessProcedures.h"
 
 #include "DeleteById.h"
+#include "ProcAuthority.h"
 #include "ProcedureKit.h"
 #include "RowWriter.h"
 
@@ -56,8 +57,11 @@ const RowSpec kPolicy{
 ResultSet PrTBXMXAdd(ProcedureContext& c) {
     const QString policy = Arg(c, u"BXID");
     const QString item = Arg(c, u"XZID");
-    if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TBX WHERE BXCode = :C"), {policy}))
-        throw DbError(QStringLiteral("policy %1 does not exist").arg(policy));
+    const QVariant vehicle =
+        ScalarValue(c.db, QStringLiteral("SELECT CLID FROM TBX WHERE BXCode = :C"), {policy});
+    if (vehicle.isNull()) throw DbError(QStringLiteral("policy %1 does not exist").arg(policy));
+    if (!InSessionScope(c, ScopeSubject::Vehicle, vehicle.toString()))
+        throw DbError(NoAuthorityMessage());
     if (item.isEmpty()) throw DbError(QStringLiteral("an insured item needs its name"));
     const QVariant typed = c.arg(u"TBJE");
     const double amount =

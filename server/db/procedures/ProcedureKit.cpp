@@ -1,6 +1,7 @@
 #include "ProcedureKit.h"
 
 #include "DayNumber.h"
+#include "FuelProcedures.h"
 #include "ProcTableId.h"
 
 #include <QSet>
@@ -310,6 +311,8 @@ SubjectTable TableOf(ScopeSubject subject) {
         return {"TJSY", "JSCode", "BMID", "BMID1", "SysSJQX"};
     case ScopeSubject::Staff:
         return {"TZY", "ZYCode", "BMID", "BMID1", "SysZYQX"};
+    case ScopeSubject::FuelCard:
+        return {"TYKZL", "YKCode", nullptr, nullptr, nullptr};
     case ScopeSubject::None:
         break;
     }
@@ -321,11 +324,14 @@ SubjectTable TableOf(ScopeSubject subject) {
 bool InUserScope(Database& db, const QString& user, ScopeSubject subject, const QString& code) {
     const SubjectTable t = TableOf(subject);
     if (!t.table || code.trimmed().isEmpty()) return true;
+    const QString rights = t.unit
+                               ? RightsCondition(QStringLiteral("s.") + QLatin1String(t.unit),
+                                                 QStringLiteral("s.") + QLatin1String(t.department),
+                                                 SystemFlag(db, t.byDepartment))
+                               : CardRights(db, QStringLiteral("s"));
     const QString sql = QStringLiteral("SELECT 1 FROM %1 s WHERE s.%2 = :C AND ")
                             .arg(QLatin1String(t.table), QLatin1String(t.key)) +
-                        RightsCondition(QStringLiteral("s.") + QLatin1String(t.unit),
-                                        QStringLiteral("s.") + QLatin1String(t.department),
-                                        SystemFlag(db, t.byDepartment));
+                        rights;
     Statement st(db, sql);
     st.bind(QStringLiteral("C"), code.trimmed());
     st.bind(QStringLiteral("RightsUser"), user);
@@ -337,10 +343,15 @@ bool InUserScope(Database& db, const QString& user, ScopeSubject subject, const 
                    {code.trimmed()});
 }
 
+bool InSessionScope(const ProcedureContext& c, ScopeSubject subject, const QString& code) {
+    return c.userId.isEmpty() || InUserScope(c.db, c.userId, subject, code);
+}
+
 bool UnitInUserScope(Database& db, const QString& user, ScopeSubject subject, const QString& unit,
                      const QString& department) {
     const SubjectTable t = TableOf(subject);
     if (!t.table) return true;
+    if (!t.unit) return false; // a card has no unit of its own: it is scoped by its code
     const bool byDepartment = SystemFlag(db, t.byDepartment);
     Statement st(db, QStringLiteral("SELECT 1 WHERE ") +
                          RightsCondition(QStringLiteral(":ScopeUnit"),

@@ -139,12 +139,15 @@ QString RightsCondition(const QString& unitColumn, const QString& departmentColu
 QString VehicleRights(Database& db, const QString& vehicle = QStringLiteral("a"));
 
 /// Whose rows a record belongs to for the data scope of writes: a user writes only the rows
-/// of the vehicles, drivers and staff their lists show them.
-enum class ScopeSubject { None, Vehicle, Driver, Staff };
+/// of the vehicles, drivers, staff and fuel cards their lists show them (a card by the
+/// vehicles that carry it, as `CardRights`).
+enum class ScopeSubject { None, Vehicle, Driver, Staff, FuelCard };
 
-/// True when `user` may see the vehicle, driver or staff member `code` (by unit, and by
-/// department when the subject's system parameter says so); an empty code is in scope.
+/// True when `user` may see the vehicle, driver, staff member or fuel card `code` (by unit,
+/// and by department when the subject's system parameter says so); an empty code is in scope.
 bool InUserScope(Database& db, const QString& user, ScopeSubject subject, const QString& code);
+/// The same for the session's user; the server's own tools (no user) write anywhere.
+bool InSessionScope(const ProcedureContext& c, ScopeSubject subject, const QString& code);
 /// True when `user` may see rows of `subject` kept under `unit` and `department`.
 bool UnitInUserScope(Database& db, const QString& user, ScopeSubject subject, const QString& unit,
                      const QString& department);

@@ -5,6 +5,7 @@
 #include "BusinessProcedures.h"
 
 #include "DeleteById.h"
+#include "ProcAuthority.h"
 #include "ProcedureKit.h"
 #include "RowWriter.h"
 
@@ -201,8 +202,12 @@ double ItemNumber(const ProcedureContext& c, QStringView name) {
 ResultSet PrTWXMXAdd(ProcedureContext& c) {
     const QString repair = Arg(c, u"WXID");
     const QString item = Arg(c, u"XMMC");
-    if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TWX WHERE WXCode = :C"), {repair}))
+    const QVariant vehicle =
+        ScalarValue(c.db, QStringLiteral("SELECT CLID FROM TWX WHERE WXCode = :C"), {repair});
+    if (vehicle.isNull())
         throw DbError(QStringLiteral("repair order %1 does not exist").arg(repair));
+    if (!InSessionScope(c, ScopeSubject::Vehicle, vehicle.toString()))
+        throw DbError(NoAuthorityMessage());
     if (item.isEmpty()) throw DbError(QStringLiteral("a repair item needs its name"));
     const int number =
         ScalarValue(c.db, QStringLiteral("SELECT coalesce(max(XH), 0) FROM TWXMX WHERE WXID = :C"),

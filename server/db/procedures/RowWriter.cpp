@@ -199,14 +199,18 @@ ResultSet StoredRow(Database& db, const RowSpec& spec, const QString& code) {
 /// the values about to be written.
 std::optional<ResultSet> RefuseOutOfScope(const RowWrite& row, bool stored) {
     const RowSpec& spec = row.spec;
-    if (spec.scope == ScopeSubject::None || row.c.userId.isEmpty()) return std::nullopt;
+    if (row.c.userId.isEmpty()) return std::nullopt;
     const auto value = [&](const char* column) {
         return (stored ? row.storedValue(column) : row.values.value(QLatin1String(column)))
             .toString();
     };
+    for (const ScopeColumn& also : spec.alsoScope)
+        if (!InSessionScope(row.c, also.subject, value(also.column)))
+            return row.refuse(NoAuthorityMessage());
+    if (spec.scope == ScopeSubject::None) return std::nullopt;
     bool inScope = true;
     if (spec.scopeColumn) {
-        inScope = InUserScope(row.c.db, row.c.userId, spec.scope, value(spec.scopeColumn));
+        inScope = InSessionScope(row.c, spec.scope, value(spec.scopeColumn));
     } else {
         const bool vehicle = spec.scope == ScopeSubject::Vehicle;
         inScope =

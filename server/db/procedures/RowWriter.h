@@ -66,6 +66,12 @@ struct DetailTable {
     const char* columns = nullptr; // comma-separated, as `RowSpec::columns`
 };
 
+/// A column holding the code of a vehicle, driver, staff member or card (`ScopeSubject`).
+struct ScopeColumn {
+    ScopeSubject subject;
+    const char* column;
+};
+
 struct RowSpec;
 
 /// What the hooks see and change: the call, its mode, the row's code (the fresh one once
@@ -131,6 +137,8 @@ struct RowSpec {
     /// department columns).
     ScopeSubject scope = ScopeSubject::None;
     const char* scopeColumn = nullptr;
+    /// Other owners the row names that must be in scope as well (a refuelling's card).
+    std::vector<ScopeColumn> alsoScope = {};
 };
 
 /// Runs the write that the call asks for and answers the status row: 1/2/3 with the

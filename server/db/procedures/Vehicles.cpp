@@ -1,5 +1,6 @@
 #include "BusinessProcedures.h"
 
+#include "ProcAuthority.h"
 #include "ProcedureKit.h"
 #include "RowWriter.h"
 
@@ -159,8 +160,11 @@ ResultSet PrTFileAdd(ProcedureContext& c) {
     const int op = c.arg(u"OPZT").toInt();
     QString code = Arg(c, u"FJID");
     if (op == 3) {
-        if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TFile WHERE FJID = :C"), {code}))
-            return Refuse(code, MissingText(u"该附件"));
+        const QVariant stored =
+            ScalarValue(c.db, QStringLiteral("SELECT CLID FROM TFile WHERE FJID = :C"), {code});
+        if (stored.isNull()) return Refuse(code, MissingText(u"该附件"));
+        if (!InSessionScope(c, ScopeSubject::Vehicle, stored.toString()))
+            return Refuse(code, NoAuthorityMessage());
         Execute(c.db, QStringLiteral("DELETE FROM TFileImage WHERE FJID = :C"), {code});
         Execute(c.db, QStringLiteral("DELETE FROM TFile WHERE FJID = :C"), {code});
         return Done(3, code);
@@ -176,6 +180,8 @@ ResultSet PrTFileAdd(ProcedureContext& c) {
     if (!kind) return Refuse(code, QStringLiteral("对不起，无效的附件类别！"));
     if (!Exists(c.db, QStringLiteral("SELECT 1 FROM TCar WHERE CLCode = :C"), {vehicle}))
         return Refuse(code, QStringLiteral("对不起，该车辆不存在！"));
+    if (!InSessionScope(c, ScopeSubject::Vehicle, vehicle))
+        return Refuse(code, NoAuthorityMessage());
     if (!Exists(c.db, QLatin1String(kind->ownerSql), {owner, vehicle}))
         return Refuse(code, QStringLiteral("对不起，附件所属的记录不存在！"));
     if (name.isEmpty()) return Refuse(code, QStringLiteral("附件名称不能为空!"));
