@@ -1,48 +1,17 @@
 #pragma once
-// Online help: HTML pages installed with the client, one per screen plus a welcome page,
-// found through a keyword index. Pages name their keywords in
-// <meta name="keywords" content="欢迎,简介">; screens ask for their own caption.
+// Online help of the client: the pages installed with it, shown by the viewer of
+// platform/help; screens ask for their own caption.
 
-#include <QList>
+#include "HelpViewer.h"
+
 #include <QString>
-#include <QWidget>
-
-QT_BEGIN_NAMESPACE
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QTabWidget;
-class QTextBrowser;
-QT_END_NAMESPACE
 
 namespace fleet::client {
 
-/// One keyword of the index and the page it leads to.
-struct HelpTopic {
-    QString keyword;
-    QString file;  // absolute path of the page
-    QString title; // the page's <title>
-};
-
-/// The keyword index of a help folder, read from the pages themselves.
-class HelpIndex {
-public:
-    /// Reads every *.html of the folder; answers false when the folder has none.
-    bool Load(const QString& folder);
-    const QList<HelpTopic>& Topics() const { return topics_; }
-    /// Pages in file-name order, with their titles (the contents list).
-    const QList<HelpTopic>& Pages() const { return pages_; }
-    /// The topic of a keyword: an exact match (ignoring case and surrounding blanks), else
-    /// the first keyword that starts with it; nullptr when none does.
-    const HelpTopic* Find(const QString& keyword) const;
-    /// The index page ("index.html"), empty when the folder has none.
-    QString IndexPage() const { return indexPage_; }
-
-private:
-    QList<HelpTopic> topics_; // sorted by keyword
-    QList<HelpTopic> pages_;
-    QString indexPage_;
-};
+using help::HelpIndex;
+using help::HelpTopic;
+using help::OpenHelpWindow;
+using help::THelpWindow;
 
 /// The folder of the installed help pages: the one set by `SetHelpFolder`, else
 /// $FLEETCLIENT_HELP, else "help" beside the program, else <prefix>/share/fleetclient/help,
@@ -52,38 +21,8 @@ QString HelpFolder();
 /// Points the help at a folder for the rest of the run (an empty text restores the search).
 void SetHelpFolder(const QString& folder);
 
-/// The help viewer: a contents list and a keyword index on the left, the page on the right.
-/// One window for the whole client, not modal.
-class THelpWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit THelpWindow(const QString& folder, QWidget* parent = nullptr);
-
-    /// Puts the keyword into the index box and shows its page; answers false (and shows
-    /// the index page with a note) when no keyword matches.
-    bool ShowKeyword(const QString& keyword);
-    /// The page on display (absolute path); empty when none.
-    QString CurrentPage() const;
-    const HelpIndex& Index() const { return index_; }
-
-private:
-    void FillIndexList();
-    void ShowPage(const QString& file);
-
-    HelpIndex index_;
-    QTabWidget* tabs_ = nullptr;
-    QListWidget* contents_ = nullptr;
-    QLineEdit* keywordEdit_ = nullptr;
-    QListWidget* keywordList_ = nullptr;
-    QTextBrowser* browser_ = nullptr;
-    QLabel* note_ = nullptr;
-};
-
 /// `ShowHelpTopic`: opens (or raises) the help window on the keyword's page. Without an
 /// installed help folder it says so in a message box.
 void ShowHelpTopic(const QString& keyword);
-
-/// The help window when one is open; nullptr otherwise.
-THelpWindow* OpenHelpWindow();
 
 } // namespace fleet::client

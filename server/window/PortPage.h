@@ -4,15 +4,15 @@
 
 #include <QWidget>
 
-class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace fleet::host {
 class TSocketDispatcher;
 }
 
 namespace fleet::window {
+
+class PortFields;
 
 class PortPage : public QWidget {
     Q_OBJECT
@@ -38,11 +38,7 @@ private:
 
     host::TSocketDispatcher* listener_ = nullptr;
     bool modified_ = false;
-    bool loading_ = false;
-    QSpinBox* port_;
-    QSpinBox* threadCache_;
-    QLineEdit* intercept_;
-    QSpinBox* timeout_;
+    PortFields* fields_;
     QPushButton* apply_;
 };
 

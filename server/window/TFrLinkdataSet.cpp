@@ -1,6 +1,7 @@
 #include "TFrLinkdataSet.h"
 
 #include "DBLink.h"
+#include "ServerHelp.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -29,6 +30,7 @@ TFrLinkdataSet::TFrLinkdataSet(const QString& home, QWidget* parent)
     : QDialog(parent), home_(home) {
     setObjectName(QStringLiteral("TFrLinkdataSet"));
     setWindowTitle(T("连接属性"));
+    BindHelpKey(this, T("连接属性"));
     const host::TDBLinkSettings link = host::ReadDBLink(home);
 
     engine_ = new QComboBox;

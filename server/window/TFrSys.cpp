@@ -1,5 +1,7 @@
 #include "TFrSys.h"
 
+#include "ServerHelp.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -30,6 +32,7 @@ TFrSys::TFrSys(const QString& home, const admin::BackupSchedule& schedule, QWidg
     : QDialog(parent), home_(home) {
     setObjectName(QStringLiteral("TFrSys"));
     setWindowTitle(T("数据备份"));
+    BindHelpKey(this, T("备份参数"));
 
     auto* options = new QGroupBox(T("备份选项"));
     auto* folderRow = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "AdminError.h"
 #include "AdminTasks.h"
+#include "ServerHelp.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -42,6 +43,7 @@ TFrUpdata::TFrUpdata(const QString& home, const db::ConnectionSettings& connecti
     : QDialog(parent), home_(home), connection_(connection) {
     setObjectName(QStringLiteral("TFrUpdata"));
     setWindowTitle(T("系统升级"));
+    BindHelpKey(this, T("系统升级"));
     auto* note = new QLabel(T("注意:在系统升级前请先备份数据"));
     note->setStyleSheet(QStringLiteral("color: red; text-decoration: underline"));
     auto* automatic = new QLabel(T("升级前程序会自动备份当前数据库。"));

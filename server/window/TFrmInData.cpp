@@ -1,6 +1,7 @@
 #include "TFrmInData.h"
 
 #include "ImportKinds.h"
+#include "ServerHelp.h"
 #include "SheetImport.h"
 #include "Workbook.h"
 
@@ -32,6 +33,7 @@ TFrmInData::TFrmInData(const db::ConnectionSettings& connection, QWidget* parent
     : QDialog(parent), connection_(connection) {
     setObjectName(QStringLiteral("TFrmInData"));
     setWindowTitle(T("数据导入"));
+    BindHelpKey(this, T("服务器数据导入"));
     kind_ = new QComboBox;
     for (const import::KindInfo& k : import::ImportKinds())
         kind_->addItem(QString::fromUtf16(k.name), static_cast<int>(k.kind));

@@ -1,9 +1,11 @@
 #include "TSocketForm.h"
 
+#include "AddPortDialog.h"
 #include "BackupScheduler.h"
 #include "DesktopIntegration.h"
 #include "PortPage.h"
 #include "ServerAdmin.h"
+#include "ServerHelp.h"
 #include "ServerHost.h"
 #include "TConn.h"
 
@@ -27,6 +29,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fleet::window {
 
@@ -189,12 +193,10 @@ void TSocketForm::buildMenus() {
     addAction(data, "DataImport", "数据导入", &TSocketForm::dataImport);
 
     QMenu* ports = menuBar()->addMenu(T("&端口"));
-    QAction* add = addAction(ports, "AddPort", "&新增", nullptr);
-    QAction* remove = addAction(ports, "RemovePort", "&删除", nullptr);
-    for (QAction* a : {add, remove}) {
-        a->setEnabled(false);
-        a->setToolTip(T("端口在 fleetserver.ini 中增删,重新启动后生效"));
-    }
+    addAction(ports, "AddPort", "&新增", &TSocketForm::addPort)
+        ->setToolTip(T("新增一个监听端口,立即生效"));
+    addAction(ports, "RemovePort", "&删除", &TSocketForm::removePort)
+        ->setToolTip(T("删除选中的端口;已连接的客户端不受影响"));
     ports->setToolTipsVisible(true);
 
     QMenu* view = menuBar()->addMenu(T("&窗口"));
@@ -219,7 +221,10 @@ void TSocketForm::buildMenus() {
     disconnect->setEnabled(false);
 
     QMenu* help = menuBar()->addMenu(T("帮助"));
+    QAction* topics = addAction(help, "HelpTopics", "帮助主题\tF1", nullptr);
+    connect(topics, &QAction::triggered, this, [this] { ShowServerHelp(helpTopic(), this); });
     addAction(help, "About", "关于", &TSocketForm::about);
+    BindHelpKey(this, helpTopic());
 }
 
 void TSocketForm::buildTray() {
@@ -244,11 +249,57 @@ void TSocketForm::buildTray() {
     tray_->show();
 }
 
-void TSocketForm::fillPorts() {
-    portList_->clear();
-    for (const host::TSocketDispatcher* listener : host_.listeners())
-        portList_->addItem(QString::number(listener->port()));
-    if (portList_->count() > 0) portList_->setCurrentRow(0);
+QString TSocketForm::helpTopic() {
+    return T(kCaption);
+}
+
+void TSocketForm::fillPorts(int select) {
+    {
+        const QSignalBlocker block(portList_);
+        portList_->clear();
+        for (const host::TSocketDispatcher* listener : host_.listeners())
+            portList_->addItem(QString::number(listener->port()));
+    }
+    selectedPort_ = -1;
+    portPage_->setListener(nullptr);
+    if (portList_->count() > 0) portList_->setCurrentRow(std::min(select, portList_->count() - 1));
+}
+
+void TSocketForm::addPort() {
+    if (!portPage_->apply()) return; // pending edits of the port shown go first
+    // The port after the one shown, as the first suggestion; the next free of this server.
+    int suggested = selectedPort_ >= 0 ? portList_->item(selectedPort_)->text().toInt() + 1
+                                       : host::kDefaultPort;
+    const std::vector<quint16> taken = host_.ports();
+    while (suggested < host::kMaxPort &&
+           std::find(taken.begin(), taken.end(), suggested) != taken.end())
+        ++suggested;
+    AddPortDialog dialog(host_, std::clamp(suggested, 1, host::kMaxPort), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const auto& listeners = host_.listeners();
+    const auto at = std::find(listeners.begin(), listeners.end(), dialog.added());
+    fillPorts(static_cast<int>(at - listeners.begin()));
+    pages_->setCurrentIndex(0);
+}
+
+void TSocketForm::removePort() {
+    const auto& listeners = host_.listeners();
+    if (selectedPort_ < 0 || selectedPort_ >= static_cast<int>(listeners.size())) return;
+    host::TSocketDispatcher* listener = listeners[static_cast<std::size_t>(selectedPort_)];
+    if (QMessageBox::question(
+            this, T("删除端口"),
+            T("删除端口 %1?\n\n该端口立即停止接受新的连接,并从 fleetserver.ini 中删除。"
+              "已经通过它连接的 %2 个客户端继续工作,直到它们断开。")
+                .arg(listener->port())
+                .arg(listener->activeConnections())) != QMessageBox::Yes)
+        return;
+    try {
+        host_.removeListener(listener);
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, T("提示"), QString::fromUtf8(e.what()));
+        return;
+    }
+    fillPorts(0);
 }
 
 void TSocketForm::selectPort(int row) {
@@ -261,9 +312,10 @@ void TSocketForm::selectPort(int row) {
     }
     selectedPort_ = row;
     const auto& listeners = host_.listeners();
-    portPage_->setListener(row >= 0 && row < static_cast<int>(listeners.size())
-                               ? listeners[static_cast<std::size_t>(row)]
-                               : nullptr);
+    const bool valid = row >= 0 && row < static_cast<int>(listeners.size());
+    portPage_->setListener(valid ? listeners[static_cast<std::size_t>(row)] : nullptr);
+    // The last port cannot go.
+    action(QStringLiteral("RemovePort"))->setEnabled(valid && listeners.size() >= 2);
 }
 
 void TSocketForm::everySecond() {

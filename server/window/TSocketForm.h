@@ -65,6 +65,12 @@ public:
     /// Restores `file` after the questions (clients connected, the final confirmation).
     void restoreFile(const QString& file);
     void disconnectSelected();
+    /// "&新增": the "新增端口" dialog; the port it opens is listed and selected.
+    void addPort();
+    /// "&删除": asks, then removes the selected port; its clients stay connected.
+    void removePort();
+    /// The help topic F1 shows for the window.
+    static QString helpTopic();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,7 +78,8 @@ protected:
 private:
     void buildMenus();
     void buildTray();
-    void fillPorts();
+    /// Lists the ports and selects the row (pending edits of the page are dropped).
+    void fillPorts(int select = 0);
     void selectPort(int row);
     void everySecond();
     void showBackupDone(const admin::BackupDone& done);

@@ -5,15 +5,21 @@
 
 #include "../host/HostTestSupport.h"
 
+#include "AddPortDialog.h"
 #include "AdminTasks.h"
 #include "BackupSchedule.h"
 #include "DBLink.h"
+#include "HelpViewer.h"
 #include "IniFile.h"
+#include "PortFields.h"
 #include "ServerAdmin.h"
 #include "ServerHost.h"
 #include "StatementRunner.h"
 #include "TConn.h"
+#include "TFrLinkdataSet.h"
 #include "TFrSys.h"
+#include "TFrUpdata.h"
+#include "TFrmInData.h"
 #include "TSocketForm.h"
 
 #include <QAction>
@@ -21,13 +27,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <thread>
@@ -250,6 +262,141 @@ TEST_F(Window, ABadBackupIsRefusedAndTheClientsStay) {
     client.ask();
     ASSERT_TRUE(WaitUntil([&] { return client.answered || client.failed; }));
     EXPECT_TRUE(client.answered);
+}
+
+/// Drives the "新增端口" dialog when it opens: each port in turn, 确定 after each; message
+/// boxes on top of it are answered by MessageBoxes.
+class AddPortScript : public QObject {
+public:
+    explicit AddPortScript(std::vector<int> ports) : ports_(std::move(ports)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<window::AddPortDialog*>(QApplication::activeModalWidget());
+            if (!dialog || next_ >= ports_.size()) return;
+            if (suggested < 0) suggested = dialog->fields()->portBox()->value();
+            dialog->fields()->portBox()->setValue(ports_[next_++]);
+            dialog->accept();
+        });
+        timer_.start();
+    }
+    int suggested = -1;
+
+private:
+    std::vector<int> ports_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+};
+
+std::vector<int> StoredPorts(const QString& home) {
+    std::vector<int> list;
+    for (const host::TSocketSettings& s :
+         host::LoadListenerStore(
+             QDir(home).filePath(QStringLiteral("fleetserver.ini")).toStdString())
+             .ports)
+        list.push_back(s.Port);
+    return list;
+}
+
+TEST_F(Window, ThePortsMenuAddsAPortThatServesAtOnceAndRemovesOneKeepingItsClients) {
+    QAction* add = form->action(QStringLiteral("AddPort"));
+    QAction* remove = form->action(QStringLiteral("RemovePort"));
+    ASSERT_TRUE(add && remove);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_FALSE(remove->isEnabled()) << "the only port cannot be removed";
+    auto* list = form->findChild<QListWidget*>(QStringLiteral("PortList"));
+    ASSERT_NE(list, nullptr);
+
+    QTcpServer taken;
+    const int busy = FreeStorePort(), fresh = FreeStorePort();
+    ASSERT_TRUE(taken.listen(QHostAddress::Any, static_cast<quint16>(busy)));
+    {
+        MessageBoxes ok(QMessageBox::Ok);
+        AddPortScript script({busy, fresh});
+        form->addPort();
+        ASSERT_EQ(ok.texts.size(), 1) << "the busy port is refused with its reason";
+        EXPECT_TRUE(ok.texts[0].contains(QStringLiteral("已被其他程序占用")))
+            << ok.texts[0].toStdString();
+        EXPECT_GE(script.suggested, 1);
+    }
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentItem()->text(), QString::number(fresh)) << "the new port is selected";
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(StoredPorts(home), (std::vector<int>{host::kDefaultPort, fresh}))
+        << "--port stands in for the stored first port and is not written";
+
+    Client client(static_cast<quint16>(fresh));
+    ASSERT_TRUE(WaitUntil([&] { return client.ready.load(); }));
+    EXPECT_TRUE(client.signedIn);
+    ASSERT_TRUE(WaitUntil([&] { return form->userStatusText() == QStringLiteral("用户:1"); }));
+
+    {
+        MessageBoxes yes(QMessageBox::Yes);
+        form->removePort();
+        ASSERT_EQ(yes.texts.size(), 1);
+        EXPECT_TRUE(yes.texts[0].contains(QStringLiteral("1 个客户端继续工作")))
+            << yes.texts[0].toStdString();
+    }
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(StoredPorts(home), (std::vector<int>{host::kDefaultPort}));
+    client.ask();
+    ASSERT_TRUE(WaitUntil([&] { return client.answered || client.failed; }));
+    EXPECT_TRUE(client.answered) << "a client of a removed port goes on";
+    EXPECT_EQ(form->userStatusText(), QStringLiteral("用户:1"));
+}
+
+/// The file name of the page the help window shows.
+QString ShownHelpPage() {
+    help::THelpWindow* window = help::OpenHelpWindow();
+    return window ? QFileInfo(window->CurrentPage()).fileName() : QString();
+}
+
+TEST_F(Window, F1ShowsTheHelpPageOfTheWindowAndOfEachDialog) {
+    window::AddPortDialog addPort(*host, 5000);
+    window::TFrLinkdataSet connection(home);
+    window::TFrSys schedule(home, admin->scheduler().schedule());
+    window::TFrUpdata upgrade(home, ops::TConn::get().ConnectionString);
+    window::TFrmInData import(ops::TConn::get().ConnectionString);
+    const struct {
+        QWidget* window;
+        const char* page;
+    } cases[] = {
+        {form.get(), "server_window.html"},      {&addPort, "server_ports.html"},
+        {&connection, "server_connection.html"}, {&schedule, "server_backup.html"},
+        {&upgrade, "server_upgrade.html"},       {&import, "server_import.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        delete help::OpenHelpWindow();
+        c.window->show();
+        c.window->activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == c.window; }));
+        QTest::keyClick(c.window, Qt::Key_F1);
+        ASSERT_TRUE(WaitUntil([&] { return help::OpenHelpWindow() != nullptr; }));
+        EXPECT_EQ(ShownHelpPage(), QString::fromLatin1(c.page));
+        // The page names the window's topic exactly and says what it is for, its fields
+        // and its keys.
+        const QString topic = c.window->property("helpTopic").toString();
+        const help::HelpTopic* found = help::OpenHelpWindow()->Index().Find(topic);
+        ASSERT_NE(found, nullptr) << topic.toStdString();
+        EXPECT_EQ(found->keyword, topic);
+        QFile file(help::OpenHelpWindow()->CurrentPage());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (const char* part : {"<h2>用途</h2>", "<h2>字段</h2>", "<h2>按键</h2>", "<td>F1</td>"})
+            EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
+        if (c.window != form.get()) c.window->hide();
+    }
+    if (const QByteArray shots = qgetenv("FLEET_SHOT_DIR"); !shots.isEmpty()) {
+        help::OpenHelpWindow()->grab().save(
+            QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("server_help.png")));
+        addPort.show();
+        addPort.grab().save(
+            QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("server_add_port.png")));
+        form->grab().save(
+            QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("server_window.png")));
+    }
+    delete help::OpenHelpWindow();
 }
 
 } // namespace
