@@ -219,11 +219,9 @@ void ReportsBench(db::Database& db, ops::TDBServer& session) {
                 std::printf("  %s: failed: %s\n", r.what, strSql.toText().c_str());
                 break;
             }
-            qsizetype at = 0;
-            const QByteArray encoded = written.finish({}, &at);
+            const QByteArray encoded = written.finish({}).joined();
             rpc::DataPacket decoded;
-            if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded).subspan(std::size_t(at)), decoded))
-                std::abort();
+            if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded), decoded)) std::abort();
             rows = decoded.rows.size();
             columns = decoded.columns.size();
             wall.push_back(

@@ -158,11 +158,10 @@ void ResultDataBench(db::Database& db, ops::TDBServer& session) {
             Variant op(0), strSql(sql.toStdString());
             rpc::DataPacketWriter written;
             session.OpenDataPacket(op, strSql, written);
-            qsizetype at = 0;
-            const QByteArray encoded = written.finish({}, &at);
-            bytes = static_cast<std::size_t>(encoded.size() - at);
+            const QByteArray encoded = written.finish({}).joined();
+            bytes = static_cast<std::size_t>(encoded.size());
             rpc::DataPacket decoded;
-            if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded).subspan(std::size_t(at)), decoded) ||
+            if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded), decoded) ||
                 decoded.rows.size() != kRows)
                 std::abort();
         });
@@ -375,11 +374,9 @@ void FuelBench(db::Database& db, ops::TDBServer& session) {
                 rpc::DataPacketWriter written;
                 session.OpenDataPacket(op, strSql, written);
                 if (!written.started()) std::abort();
-                qsizetype at = 0;
-                const QByteArray encoded = written.finish({}, &at);
+                const QByteArray encoded = written.finish({}).joined();
                 rpc::DataPacket decoded;
-                if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded).subspan(std::size_t(at)), decoded))
-                    std::abort();
+                if (!rpc::DecodeDataPacket(rpc::AsBytes(encoded), decoded)) std::abort();
                 rows = decoded.rows.size();
             });
         std::printf("%s, load average %.2f:\n"

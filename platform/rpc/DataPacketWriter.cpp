@@ -1,7 +1,5 @@
 #include "DataPacketWriter.h"
 
-#include "Frame.h"
-
 #include <QLatin1String>
 
 #include <cstring>
@@ -24,6 +22,8 @@ std::size_t TextSize(std::size_t bytes) {
 constexpr std::size_t kColumnsKey = 1 + 8;
 constexpr std::size_t kRowsKey = 5;
 constexpr std::size_t kLongestType = 8;
+// A block of rows is closed at the end of the row that fills it this far.
+constexpr qsizetype kBlock = qsizetype{1} << 20;
 
 } // namespace
 
@@ -37,7 +37,7 @@ void DataPacketWriter::start(std::vector<DataPacket::Column> columns, std::size_
         room += 1 + 5 + TextSize(nameSizes_.back()) + 5 + TextSize(kLongestType);
     }
     room_ = static_cast<qsizetype>(room);
-    bytes_.resize(room_);
+    blocks_.emplace_back(room_, '\0');
     started_ = true;
 }
 
@@ -49,37 +49,37 @@ void DataPacketWriter::setColumnType(std::size_t column, QStringView type) {
 void DataPacketWriter::beginRow() {
     if (valuesInRow_ != 0 || !started_)
         throw std::logic_error("a data packet row begun inside another or before the columns");
-    CborWriter(&bytes_).startArray(columns_.size());
+    CborWriter(&block()).startArray(columns_.size());
 }
 
 void DataPacketWriter::addNull() {
-    CborWriter(&bytes_).append(nullptr);
+    CborWriter(&block()).append(nullptr);
     ++valuesInRow_;
 }
 
 void DataPacketWriter::addInteger(std::int64_t value) {
-    CborWriter(&bytes_).append(qint64{value});
+    CborWriter(&block()).append(qint64{value});
     ++valuesInRow_;
 }
 
 void DataPacketWriter::addReal(double value) {
-    CborWriter(&bytes_).append(value);
+    CborWriter(&block()).append(value);
     ++valuesInRow_;
 }
 
 void DataPacketWriter::addBoolean(bool value) {
-    CborWriter(&bytes_).append(value);
+    CborWriter(&block()).append(value);
     ++valuesInRow_;
 }
 
 void DataPacketWriter::addText(std::string_view utf8) {
-    CborWriter out(&bytes_);
+    CborWriter out(&block());
     WriteText(out, utf8);
     ++valuesInRow_;
 }
 
 void DataPacketWriter::addBytes(std::string_view bytes) {
-    CborWriter(&bytes_).appendByteString(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    CborWriter(&block()).appendByteString(bytes.data(), static_cast<qsizetype>(bytes.size()));
     ++valuesInRow_;
 }
 
@@ -92,7 +92,7 @@ void DataPacketWriter::add(const fleet::Variant& value) {
     case Kind::Boolean:
     case Kind::Bytes:
     case Kind::Null: {
-        CborWriter out(&bytes_);
+        CborWriter out(&block());
         WriteVariant(out, value);
         ++valuesInRow_;
         return;
@@ -108,6 +108,10 @@ void DataPacketWriter::endRow() {
         throw std::logic_error("a data packet row without one value per column");
     valuesInRow_ = 0;
     ++rows_;
+    if (block().size() >= kBlock) {
+        fullBlocks_ += static_cast<std::size_t>(block().size());
+        blocks_.emplace_back();
+    }
 }
 
 std::size_t DataPacketWriter::columnsSize() const {
@@ -122,8 +126,8 @@ std::size_t DataPacketWriter::columnsSize() const {
 }
 
 std::size_t DataPacketWriter::size() const {
-    return columnsSize() + kRowsKey + HeadSize(rows_) +
-           static_cast<std::size_t>(bytes_.size() - room_);
+    return columnsSize() + kRowsKey + HeadSize(rows_) + fullBlocks_ +
+           static_cast<std::size_t>(blocks_.back().size() - room_);
 }
 
 QString DataPacketWriter::validate() const {
@@ -153,28 +157,30 @@ QByteArray DataPacketWriter::head() const {
     return head;
 }
 
-QByteArray DataPacketWriter::finish(const QByteArray& before, qsizetype* offset) {
+OutgoingFrame DataPacketWriter::finish(const QByteArray& before) {
     if (!started_ || valuesInRow_ != 0)
         throw std::logic_error("a data packet finished without columns or inside a row");
     const QByteArray front = before + head();
+    OutgoingFrame frame;
+    for (QByteArray& b : blocks_)
+        if (!b.isEmpty()) frame.pieces.push_back({std::move(b), 0});
+    QByteArray& first = frame.pieces.front().bytes;
     if (front.size() <= room_) {
-        *offset = room_ - front.size();
-        std::memcpy(bytes_.data() + *offset, front.constData(), std::size_t(front.size()));
+        frame.pieces.front().from = room_ - front.size();
+        std::memcpy(first.data() + frame.pieces.front().from, front.constData(),
+                    std::size_t(front.size()));
     } else {
-        bytes_.replace(0, room_, front);
-        *offset = 0;
+        first.replace(0, room_, front);
     }
-    QByteArray out = std::move(bytes_);
     *this = DataPacketWriter();
-    return out;
+    return frame;
 }
 
 DataPacket DataPacketWriter::take() {
-    qsizetype offset = 0;
-    const QByteArray bytes = finish({}, &offset);
+    const QByteArray bytes = finish({}).joined();
     DataPacket packet;
     QString error;
-    if (!DecodeDataPacket(AsBytes(bytes).subspan(static_cast<std::size_t>(offset)), packet, &error))
+    if (!DecodeDataPacket(AsBytes(bytes), packet, &error))
         throw std::logic_error("a written data packet does not read back: " + error.toStdString());
     return packet;
 }

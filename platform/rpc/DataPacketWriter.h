@@ -3,6 +3,7 @@
 // client: a large answer is held once, encoded, and never as values first.
 
 #include "DataPacket.h"
+#include "Frame.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,11 +15,12 @@
 
 namespace fleet::rpc {
 
-/// Writes the rows of a packet as they come. Room is kept in front of them for what must
-/// precede them but is known only at the end (the row count, the column types still to be
-/// learnt from the rows) and for the message the packet travels in; `finish` writes all of
-/// it there. The bytes are exactly those WriteDataPacket writes for the same packet, so
-/// the reader keeps its definite lengths.
+/// Writes the rows of a packet as they come, in blocks of about a megabyte (a growing array
+/// would copy itself as it grows, and a sent block can go before the rest). Room is kept in
+/// front of the rows for what must precede them but is known only at the end (the row
+/// count, the column types still to be learnt from the rows) and for the message the packet
+/// travels in; `finish` writes all of it there. The bytes are exactly those WriteDataPacket
+/// writes for the same packet, so the reader keeps its definite lengths.
 class DataPacketWriter {
 public:
     /// Starts a packet with these columns; `before` is what the message in front of the
@@ -49,9 +51,9 @@ public:
     /// Empty when the column types are those a packet may name, otherwise what is wrong.
     QString validate() const;
 
-    /// Writes `before` and the packet's head in front of the rows and hands over the bytes:
-    /// the message is the bytes from `*offset` on. The writer is empty afterwards.
-    QByteArray finish(const QByteArray& before, qsizetype* offset);
+    /// Writes `before` and the packet's head in front of the rows and hands over the bytes.
+    /// The writer is empty afterwards.
+    OutgoingFrame finish(const QByteArray& before);
     /// The packet read back from its bytes, for a caller in the same process; the writer
     /// is empty afterwards.
     DataPacket take();
@@ -59,11 +61,13 @@ public:
 private:
     std::size_t columnsSize() const;
     QByteArray head() const;
+    QByteArray& block() { return blocks_.back(); }
 
     std::vector<DataPacket::Column> columns_;
     std::vector<std::size_t> nameSizes_; // UTF-8 bytes of each column name
-    QByteArray bytes_;                   // room, then the rows
+    std::vector<QByteArray> blocks_;     // the first begins with the room
     qsizetype room_ = 0;
+    std::size_t fullBlocks_ = 0; // bytes of the blocks before the last
     std::uint64_t rows_ = 0;
     std::size_t valuesInRow_ = 0;
     mutable std::size_t columnsSize_ = 0; // 0: to be counted again

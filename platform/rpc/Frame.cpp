@@ -54,4 +54,19 @@ QByteArray EncodeFrame(const QByteArray& payload) {
     return EncodeFrame(AsBytes(payload));
 }
 
+qsizetype OutgoingFrame::size() const {
+    qsizetype total = 0;
+    for (const Piece& p : pieces)
+        total += p.size();
+    return total;
+}
+
+QByteArray OutgoingFrame::joined() const {
+    QByteArray all;
+    all.reserve(size());
+    for (const Piece& p : pieces)
+        all.append(p.bytes.constData() + p.from, p.size());
+    return all;
+}
+
 } // namespace fleet::rpc

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace fleet::rpc {
 
@@ -38,12 +39,19 @@ QByteArray EncodeFrame(const QByteArray& payload);
 /// checks as EncodeFrame.
 QByteArray FrameHeader(std::size_t payloadSize);
 
-/// One frame ready to go out: its bytes from `offset` on (a frame built in place may keep
-/// unused room in front of it).
+/// One frame ready to go out, in pieces: the bytes of each from its `from` on (a frame built
+/// in place may keep unused room in front of it).
 struct OutgoingFrame {
-    QByteArray bytes;
-    qsizetype offset = 0;
-    qsizetype size() const { return bytes.size() - offset; }
+    struct Piece {
+        QByteArray bytes;
+        qsizetype from = 0;
+        qsizetype size() const { return bytes.size() - from; }
+    };
+    std::vector<Piece> pieces;
+
+    qsizetype size() const;
+    /// The frame in one array (a copy).
+    QByteArray joined() const;
 };
 
 /// The bytes of a QByteArray as the span the parsers take.

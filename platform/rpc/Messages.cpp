@@ -191,15 +191,16 @@ QByteArray EncodeResponse(const Response& response) {
 }
 
 OutgoingFrame EncodeResponseFrame(Response& response) {
-    OutgoingFrame frame;
     if (response.status == Response::Error || !response.packetWriter.started()) {
         // The length goes in front once known, into room kept for it.
-        frame.bytes.resize(kFrameHeaderSize);
-        CborWriter w(&frame.bytes);
+        QByteArray bytes(kFrameHeaderSize, '\0');
+        CborWriter w(&bytes);
         WriteResponse(w, response);
         const QByteArray header =
-            FrameHeader(static_cast<std::size_t>(frame.bytes.size()) - kFrameHeaderSize);
-        std::copy(header.begin(), header.end(), frame.bytes.begin());
+            FrameHeader(static_cast<std::size_t>(bytes.size()) - kFrameHeaderSize);
+        std::copy(header.begin(), header.end(), bytes.begin());
+        OutgoingFrame frame;
+        frame.pieces.push_back({std::move(bytes), 0});
         return frame;
     }
     // The packet is the last item of the message, so it ends the frame.
@@ -210,8 +211,7 @@ OutgoingFrame EncodeResponseFrame(Response& response) {
     WriteResponseFront(w, response, kPacketSlot);
     const std::size_t payload =
         static_cast<std::size_t>(front.size()) + response.packetWriter.size();
-    frame.bytes = response.packetWriter.finish(FrameHeader(payload) + front, &frame.offset);
-    return frame;
+    return response.packetWriter.finish(FrameHeader(payload) + front);
 }
 
 DecodeResult DecodeResponse(std::span<const std::uint8_t> payload, QStringView method,

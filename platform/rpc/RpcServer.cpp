@@ -459,8 +459,10 @@ void RpcConnection::serve(std::span<const std::uint8_t> payload) {
 }
 
 void RpcConnection::send(OutgoingFrame frame) {
-    outgoingBytes_ += frame.size();
-    outgoing_.push_back(std::move(frame));
+    for (OutgoingFrame::Piece& piece : frame.pieces) {
+        outgoingBytes_ += piece.size();
+        outgoing_.push_back(std::move(piece));
+    }
     feedSocket();
 }
 
@@ -469,13 +471,13 @@ void RpcConnection::feedSocket() {
     while (!closed_ && !outgoing_.empty()) {
         const qint64 room = kSendSlice - UnsentBytes(*socket_);
         if (room <= 0) break;
-        OutgoingFrame& frame = outgoing_.front();
-        const qint64 n = socket_->write(frame.bytes.constData() + frame.offset,
-                                        std::min<qint64>(room, frame.size()));
+        OutgoingFrame::Piece& piece = outgoing_.front();
+        const qint64 n = socket_->write(piece.bytes.constData() + piece.from,
+                                        std::min<qint64>(room, piece.size()));
         if (n <= 0) break; // the socket has failed; it says so itself
-        frame.offset += n;
+        piece.from += n;
         outgoingBytes_ -= n;
-        if (frame.size() == 0) outgoing_.pop_front();
+        if (piece.size() == 0) outgoing_.pop_front(); // a sent piece goes at once
         // Out now rather than on the event loop's next pass: the client is waiting for it.
         socket_->flush();
         fed = true;

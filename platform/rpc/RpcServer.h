@@ -178,7 +178,7 @@ private:
     std::unique_ptr<IVQServer> session_;
     std::size_t frameLimit_;
     QByteArray buffer_;
-    std::deque<OutgoingFrame> outgoing_; // answers not yet handed to the socket
+    std::deque<OutgoingFrame::Piece> outgoing_; // answers not yet handed to the socket
     qint64 outgoingBytes_ = 0;
     QString peer_;                // for the log; the socket forgets it once closed
     QTimer* idleTimer_ = nullptr; // child of this, when a time-out is set

@@ -85,6 +85,7 @@ TEST(DataPacketWriter, WritesTheFrameTheWholePacketEncodesTo) {
         {"24 rows: the count takes a byte more", Rows(24)},
         {"256 rows", Rows(256)},
         {"65536 rows", Rows(65536)},
+        {"rows in several blocks", Rows(700000)},
         {"types learnt after the first rows", AllKinds(), Variant(1), 7, 1},
         {"types learnt after the last row", Rows(300), Variant(1), 7, 300},
         {"damaged UTF-8 mended as a whole packet mends it", damaged},
@@ -107,12 +108,12 @@ TEST(DataPacketWriter, WritesTheFrameTheWholePacketEncodesTo) {
         EXPECT_EQ(written.packetWriter.size(),
                   static_cast<std::size_t>(EncodeDataPacket(c.packet).size()))
             << c.what;
-        const OutgoingFrame frame = EncodeResponseFrame(written);
-        ASSERT_EQ(frame.bytes.mid(frame.offset), expected) << c.what;
+        const QByteArray frame = EncodeResponseFrame(written).joined();
+        ASSERT_TRUE(frame == expected) << c.what; // not ASSERT_EQ: megabytes
         EXPECT_FALSE(written.packetWriter.started()) << c.what << ": the bytes were handed over";
 
         Response back;
-        const FrameResult parsed = ParseFrame(AsBytes(frame.bytes).subspan(frame.offset));
+        const FrameResult parsed = ParseFrame(AsBytes(frame));
         ASSERT_EQ(parsed.status, FrameResult::Complete) << c.what;
         ASSERT_TRUE(DecodeResponse(parsed.payload, kResultData, back).ok()) << c.what;
         ASSERT_TRUE(back.packet) << c.what;
@@ -124,11 +125,10 @@ TEST(DataPacketWriter, AnAnswerWithoutAWrittenPacketIsItsEncodingBehindItsLength
     Response r;
     r.id = 9;
     r.args = {Variant(1), Variant("K1"), Variant("操作成功!")};
-    EXPECT_EQ(EncodeResponseFrame(r).bytes, EncodeFrame(EncodeResponse(r)));
+    EXPECT_EQ(EncodeResponseFrame(r).joined(), EncodeFrame(EncodeResponse(r)));
     r.status = Response::Error;
     r.error = QStringLiteral("提交数据异常！");
-    const OutgoingFrame error = EncodeResponseFrame(r);
-    EXPECT_EQ(error.bytes.mid(error.offset), EncodeFrame(EncodeResponse(r)));
+    EXPECT_EQ(EncodeResponseFrame(r).joined(), EncodeFrame(EncodeResponse(r)));
 }
 
 TEST(DataPacketWriter, RefusesRowsOfAnotherWidthAndValuesNoPacketHolds) {
