@@ -288,7 +288,7 @@ void TSocketForm::removePort() {
     host::TSocketDispatcher* listener = listeners[static_cast<std::size_t>(selectedPort_)];
     if (QMessageBox::question(
             this, T("删除端口"),
-            T("删除端口 %1?\n\n该端口立即停止接受新的连接,并从 fleetserver.ini 中删除。"
+            T("删除端口 %1？\n\n该端口立即停止接受新的连接,并从 fleetserver.ini 中删除。"
               "已经通过它连接的 %2 个客户端继续工作,直到它们断开。")
                 .arg(listener->port())
                 .arg(listener->activeConnections())) != QMessageBox::Yes)
