@@ -13,6 +13,8 @@
 #include "SignInThrottle.h"
 #include "TConn.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -453,6 +455,25 @@ TEST_F(HostTest, APortGivenOnTheCommandLineIsNotWrittenInPlaceOfTheStoredOne) {
     // Removing the port that stood in for p1 removes p1 from the store.
     EXPECT_EQ(removePort(ports().front()), QString());
     EXPECT_EQ(storedPorts(), (std::vector<int>{p2, p3}));
+}
+
+TEST_F(HostTest, AStoreThatCannotBeWrittenLeavesThePortsAsTheyWere) {
+    const int p1 = FreeStorePort(), p2 = FreeStorePort(), p3 = FreeStorePort();
+    ASSERT_EQ(std::set<int>({p1, p2, p3}).size(), 3u);
+    ASSERT_EQ(start("[" + std::to_string(p1) + "]\n[" + std::to_string(p2) + "]\n[Settings]\n"),
+              "");
+    // A folder where the file was: no write can replace it.
+    const QString store = home_.filePath(QStringLiteral("fleetserver.ini"));
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkdir(store));
+
+    EXPECT_TRUE(addPort(p3).contains(QStringLiteral("无法写入"))) << addPort(p3).toStdString();
+    EXPECT_TRUE(removePort(p2).contains(QStringLiteral("无法写入")));
+    EXPECT_EQ(ports(), (std::vector<quint16>{quint16(p1), quint16(p2)}));
+    rpc::RpcClient refused, served;
+    EXPECT_THROW(connect(refused, p3), rpc::RpcError) << "the port not written is not served";
+    connect(served, p2);
+    EXPECT_EQ(BusinessDate(served).toText().size(), 10u) << "the port not removed still serves";
 }
 
 // ---- The listener itself, with sessions that only sleep or count ----
