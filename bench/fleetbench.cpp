@@ -960,15 +960,19 @@ std::string BigAnswer(const Config& config, const std::string& sql) {
 }
 
 /// The server's peak memory while it answers large selects, each case from the memory
-/// it had before (its peak set back), with `together` clients at once.
-void BigAnswers(const Config& config) {
+/// it had before (its peak set back), with `together` clients at once. PostgreSQL has
+/// texts of repeated letters where SQLite has blobs of zeros.
+void BigAnswers(const Config& config, bool postgres) {
     struct Case {
         const char* what;
         std::string sql;
         int together;
     };
-    const std::string blob = "select zeroblob(900000000) as B";
-    const std::vector<Case> cases = {
+    const auto bytes = [postgres](long n) {
+        return (postgres ? "repeat('x', " : "zeroblob(") + std::to_string(n) + ")";
+    };
+    const std::string blob = "select " + bytes(900000000) + " as B";
+    std::vector<Case> cases = {
         {"a 900 MB blob", blob, 1},
         {"four 900 MB blobs at once", blob, 4},
         {"8 million rows",
@@ -977,10 +981,14 @@ void BigAnswers(const Config& config) {
          1},
         {"50 MiB in 800 rows",
          "with recursive r(i) as (select 1 union all select i + 1 from r "
-         "where i < 800) select i as N, zeroblob(65536) as B from r",
+         "where i < 800) select i as N, " +
+             bytes(65536) + " as B from r",
          1},
     };
     std::printf("\nLarge answers (ResultData), the server's resident memory:\n");
+    // PostgreSQL hands over a whole row at a time: four answers of 900 MB at once would hold
+    // 3.6 GB in the server (and as much in the engine) before anything could stop them.
+    if (postgres) cases.erase(cases.begin() + 1);
     std::printf("  %-28s %10s %10s  %s\n", "case", "before", "peak", "answer");
     for (const Case& c : cases) {
         QThread::msleep(2500); // the server gives back what the last case freed
@@ -1233,7 +1241,7 @@ int main(int argc, char** argv) {
                       std::max(1, parser.value(boardSeconds).toInt()));
             config.writes = config.idle = 0;
         } else if (parser.isSet(bigAnswers)) {
-            BigAnswers(config);
+            BigAnswers(config, parser.isSet(postgres));
             config.writes = config.idle = 0;
         } else if (parser.isSet(largeFrames)) {
             LargeFrames(config);

@@ -2,9 +2,11 @@
 // be one well-formed item to Qt as well and hold the same packet; it may refuse more (indefinite
 // lengths, tags), never less. Besides the raw input, a packet built from the input's bytes is
 // encoded, damaged at a few places the input chooses and decoded again, so that the checks
-// reach deep into well-shaped packets even without a coverage-guided fuzzer.
+// reach deep into well-shaped packets even without a coverage-guided fuzzer. That packet
+// written row by row, as the server writes its answers, must give the same bytes.
 
 #include "DataPacket.h"
+#include "DataPacketWriter.h"
 #include "VariantCbor.h"
 
 #include <QCborArray>
@@ -139,6 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         DataPacket back;
         Require(DecodeDataPacket(damaged, back) && EncodeDataPacket(back) == encoded);
+    }
+    {
+        DataPacketWriter written;
+        // What goes in front may pass the room kept for it: the rows then move.
+        written.start(packet.columns, in.next() % 64);
+        const QByteArray before(in.next() % 64, 'x');
+        for (const std::vector<Variant>& row : packet.rows) {
+            written.beginRow();
+            for (const Variant& value : row)
+                written.add(value);
+            written.endRow();
+        }
+        Require(written.size() == std::size_t(encoded.size()));
+        Require(written.finish(before).joined() == before + encoded);
     }
     const unsigned changes = in.next() % 4;
     for (unsigned i = 0; i < changes && !damaged.empty(); ++i) {
