@@ -336,6 +336,10 @@ void FuelBench(db::Database& db, ops::TDBServer& session) {
         }
         tx.commit();
     }
+    // A year's records have statistics (PostgreSQL's autovacuum takes them within a minute of
+    // such a load); without them the engine plans every join over all 15,000 refuellings.
+    for (const char* table : {"TJY", "TCar", "TCode", "TYKZL", "TYKCZ"})
+        db.execRaw(QStringLiteral("ANALYZE ") + QLatin1String(table));
     const struct {
         const char* what;
         QString statement; // through ResultData

@@ -144,8 +144,10 @@ public:
         result_ = result;
         if (types_.empty()) {
             const int count = PQnfields(result);
-            for (int c = 0; c < count; ++c)
+            for (int c = 0; c < count; ++c) {
                 types_.push_back(PQftype(result, c));
+                kinds_.push_back(KindOfType(types_.back()));
+            }
         }
     }
 
@@ -153,26 +155,20 @@ public:
 
     Kind kind(int column) const override {
         if (PQgetisnull(result_, 0, column)) return Kind::Null;
-        const std::string_view value = raw(column);
-        switch (types_[std::size_t(column)]) {
-        case kInt2:
-        case kInt4:
-        case kInt8:
-            return Kind::Integer;
-        case kFloat4:
-        case kFloat8:
-        case kNumeric: {
+        // Decided once per column; only a number, a date or a date-time is looked at.
+        switch (const Kind kind = kinds_[std::size_t(column)]) {
+        case Kind::Real: {
             // A number, or NaN / Infinity / -Infinity, which take the general way.
-            const char first = value.size() > 1 && value[0] == '-' ? value[1] : value[0];
+            const char* value = PQgetvalue(result_, 0, column);
+            const char first = value[0] == '-' ? value[1] : value[0];
             return first >= '0' && first <= '9' ? Kind::Real : Kind::Other;
         }
-        case kDate:
-            return IsPlainDate(value) ? Kind::Date : Kind::Other;
-        case kTimestamp:
-            return IsPlainDateTime(value) ? Kind::DateTime : Kind::Other;
+        case Kind::Date:
+            return IsPlainDate(raw(column)) ? Kind::Date : Kind::Other;
+        case Kind::DateTime:
+            return IsPlainDateTime(raw(column)) ? Kind::DateTime : Kind::Other;
         default:
-            return QtType(types_[std::size_t(column)]).id() == QMetaType::QString ? Kind::Text
-                                                                                  : Kind::Other;
+            return kind;
         }
     }
 
@@ -254,12 +250,34 @@ public:
     QMetaType columnType(int column) const { return QtType(types_[std::size_t(column)]); }
 
 private:
+    /// What a value of the engine type is when it is not null (Real, Date and DateTime
+    /// still to be looked at).
+    static Kind KindOfType(Oid type) {
+        switch (type) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+            return Kind::Integer;
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            return Kind::Real;
+        case kDate:
+            return Kind::Date;
+        case kTimestamp:
+            return Kind::DateTime;
+        default:
+            return QtType(type).id() == QMetaType::QString ? Kind::Text : Kind::Other;
+        }
+    }
+
     std::string_view raw(int column) const {
         return {PQgetvalue(result_, 0, column), std::size_t(PQgetlength(result_, 0, column))};
     }
 
     const PGresult* result_ = nullptr;
     std::vector<Oid> types_;
+    std::vector<Kind> kinds_;
 };
 
 // ---- the query ----
