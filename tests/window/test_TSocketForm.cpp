@@ -345,6 +345,31 @@ TEST_F(Window, ThePortsMenuAddsAPortThatServesAtOnceAndRemovesOneKeepingItsClien
     EXPECT_EQ(form->userStatusText(), QStringLiteral("用户:1"));
 }
 
+TEST_F(Window, AnApplyThatCannotOpenTheNewPortKeepsTheOldOneServing) {
+    QTcpServer taken;
+    const int busy = FreeStorePort();
+    ASSERT_TRUE(taken.listen(QHostAddress::Any, static_cast<quint16>(busy)));
+    auto* fields = form->findChild<window::PortFields*>();
+    ASSERT_NE(fields, nullptr);
+    const quint16 before = port();
+    fields->portBox()->setValue(busy);
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&应用")) apply = b;
+    ASSERT_TRUE(apply && apply->isEnabled());
+    {
+        MessageBoxes ok(QMessageBox::Ok);
+        apply->click();
+        ASSERT_EQ(ok.texts.size(), 1);
+        EXPECT_TRUE(ok.texts[0].contains(QString::number(busy))) << ok.texts[0].toStdString();
+    }
+    EXPECT_TRUE(host->listeners().front()->isOpen());
+    EXPECT_EQ(port(), before);
+    Client client(before);
+    ASSERT_TRUE(WaitUntil([&] { return client.ready.load(); }));
+    EXPECT_TRUE(client.signedIn);
+}
+
 /// The file name of the page the help window shows.
 QString ShownHelpPage() {
     help::THelpWindow* window = help::OpenHelpWindow();
