@@ -279,14 +279,10 @@ std::vector<TSocketSettings> ServerHost::storedPorts() const {
     return ports;
 }
 
-void ServerHost::writeStore(const std::vector<TSocketSettings>& ports) const {
-    ListenerStore store = store_;
-    store.ports = ports;
-    SaveListenerStore(storePath().toStdString(), store);
-}
-
 void ServerHost::saveStore() const {
-    writeStore(storedPorts());
+    ListenerStore store = store_;
+    store.ports = storedPorts();
+    SaveListenerStore(storePath().toStdString(), store);
 }
 
 namespace {

@@ -48,7 +48,8 @@ public:
     const QString& home() const { return options_.home; }
     QString storePath() const;
     const ListenerStore& store() const { return store_; }
-    /// Writes the port settings as they stand (the window does it when it closes).
+    /// Writes the port settings as they stand (adding or removing a port does it at once,
+    /// the window when it closes).
     void saveStore() const;
 
     const std::vector<TSocketDispatcher*>& listeners() const { return listeners_; }
@@ -91,7 +92,6 @@ private:
     TSocketDispatcher* makeListener(const TSocketSettings& settings);
     /// The ports fleetserver.ini holds, from the listeners as they stand.
     std::vector<TSocketSettings> storedPorts() const;
-    void writeStore(const std::vector<TSocketSettings>& ports) const;
     void deleteFinishedListeners();
     /// TLS as fleetserver.ini sets it; throws StartError when its files fail.
     rpc::TransportSecurity transportSecurity() const;
