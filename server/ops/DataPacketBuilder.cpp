@@ -133,7 +133,9 @@ bool DataPacketSink::direct(const db::ResultRow& row, std::size_t column) {
         if (typeKnown_[column] && (type == rpc::kColumnFloat || type == rpc::kColumnInteger))
             return false;
         learn(column, rpc::kColumnText);
-        out_.addText(row.text(c));
+        const std::string_view text = row.text(c);
+        if (passes(text.size())) stop(out_.rowCount());
+        out_.addText(text);
         return true;
     }
     case Kind::Other:
@@ -159,18 +161,30 @@ Variant DataPacketSink::converted(const QVariant& value, std::size_t c) {
     return v;
 }
 
+void DataPacketSink::stop(std::uint64_t rows) const {
+    throw db::LimitError(QStringLiteral("the answer passes the frame limit of %1 bytes after %2 "
+                                        "rows and was stopped; select fewer rows or columns")
+                             .arg(limit_)
+                             .arg(rows));
+}
+
+bool DataPacketSink::passes(std::size_t more) const {
+    return limit_ > 0 && out_.size() + more + rpc::kResultDataEnvelope > limit_;
+}
+
 void DataPacketSink::row(const db::ResultRow& row) {
-    const std::uint64_t before = out_.rowCount();
     out_.beginRow();
-    for (std::size_t c = 0; c < typeKnown_.size(); ++c)
-        if (!direct(row, c)) out_.add(converted(row.value(int(c)), c));
+    for (std::size_t c = 0; c < typeKnown_.size(); ++c) {
+        if (direct(row, c)) continue;
+        const Variant v = converted(row.value(int(c)), c);
+        const std::size_t size = v.isText()                         ? v.text().size()
+                                 : v.kind() == Variant::Kind::Bytes ? v.bytes().size()
+                                                                    : 0;
+        if (passes(size)) stop(out_.rowCount());
+        out_.add(v);
+    }
     out_.endRow();
-    if (limit_ > 0 && out_.size() + rpc::kResultDataEnvelope > limit_)
-        throw db::LimitError(QStringLiteral("the answer passes the frame limit of %1 bytes after "
-                                            "%2 rows and was stopped; select fewer rows or "
-                                            "columns")
-                                 .arg(limit_)
-                                 .arg(before));
+    if (passes(0)) stop(out_.rowCount() - 1);
 }
 
 rpc::DataPacket BuildDataPacket(const db::ResultSet& rows) {

@@ -34,6 +34,11 @@ private:
     /// The general conversion, from the value as the Qt drivers give it.
     Variant converted(const QVariant& value, std::size_t column);
     void learn(std::size_t column, QStringView type);
+    /// Whether `more` bytes take the answer past the limit; asked before a text is copied,
+    /// so that a value alone too large is refused before it is held twice.
+    bool passes(std::size_t more) const;
+    /// Throws the db::LimitError of an answer stopped after `rows` whole rows.
+    [[noreturn]] void stop(std::uint64_t rows) const;
 
     rpc::DataPacketWriter& out_;
     std::vector<bool> typeKnown_;
