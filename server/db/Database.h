@@ -165,6 +165,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class WithoutSavepoints;
     friend class PgQuery;
     friend void PgExec(Database& db, const QByteArray& sql);
     Database(QSqlDatabase db, Engine engine, QString connectionName);
@@ -195,6 +196,8 @@ private:
     QString userId_;
     QString clientAddress_;
     int transactionDepth_ = 0;
+    int flatFrom_ = 0;         // WithoutSavepoints: levels deeper than this make no savepoint
+    bool flatSpoiled_ = false; // one of those levels ended without commit
     // SQLite: prepared transaction control and pragmas, with the connection they belong to.
     std::vector<std::pair<std::string, sqlite3_stmt*>> control_;
     sqlite3* controlHandle_ = nullptr;

@@ -19,6 +19,7 @@ const Migration kMigrations[] = {
     {6, "login users view", &ApplyLoginUsersView},
     {9, "text message attempts", &ApplySmsAttempts},
     {10, "report indexes", &ApplyReportIndexes},
+    {12, "vehicles by folded plate", &ApplyPlateKeyIndex},
     {14, "audit log", &ApplyAuditLog},
     {16, "consumption totals index", &ApplyConsumptionIndex},
 };

@@ -39,6 +39,8 @@ void ApplyConsumptionLimit(QSqlDatabase& db, Engine engine);
 void ApplySmsAttempts(QSqlDatabase& db, Engine engine);
 /// Version 10: covering indexes of the reports' period queries (MigrationV10.cpp).
 void ApplyReportIndexes(QSqlDatabase& db, Engine engine);
+/// Version 12: the index of vehicles by their folded plate (MigrationV12.cpp).
+void ApplyPlateKeyIndex(QSqlDatabase& db, Engine engine);
 /// Version 14: the audit log `TAuditLog` (MigrationV14.cpp).
 void ApplyAuditLog(QSqlDatabase& db, Engine engine);
 /// Version 16: an index of each vehicle's consumption totals for the refuelling list

@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Procedures.h"
 #include "StatementRunner.h"
+#include "Transaction.h"
 
 namespace fleet::db {
 
@@ -61,7 +62,9 @@ ResultSet PrTLogin(ProcedureContext& context) {
     if (match == PasswordMatch::YesPlain) {
         // Best effort: when the write cannot be had now, the next sign-in does it.
         try {
+            Transaction savepoint(context.db); // a failed write leaves the sign-in usable
             StorePassword(context.db, userId, HashPasswordDigest(digest));
+            savepoint.commit();
         } catch (const DbError&) {
         }
     }

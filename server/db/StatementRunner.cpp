@@ -776,10 +776,10 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
         static const QVariant null;
         return slot >= 0 ? values_[std::size_t(slot)] : null;
     };
-    // On PostgreSQL a failed statement aborts the whole enclosing transaction; SQLite
-    // only undoes the statement. A savepoint per statement inside a caller's transaction
-    // makes both behave alike, so a procedure may catch an error and go on.
-    const bool statementSavepoints = engine == Engine::PostgreSQL && db_.transactionDepth() > 0;
+    // No savepoint per statement: on PostgreSQL a failed statement aborts the enclosing
+    // transaction (SQLite undoes only the statement), and code that catches a statement's
+    // error and goes on opens a Transaction, a savepoint, around it. Everywhere else the
+    // error ends the transaction anyway, and a savepoint would cost two round trips.
     // A batch is one unit: either every statement of it takes effect or none.
     std::optional<Transaction> transaction;
     if (readOnly)
@@ -793,8 +793,6 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
     // reach the disk before it is acknowledged.
     bool autocommitWrite = false;
     for (SqlPart& part : parts) {
-        std::optional<Transaction> savepoint;
-        if (statementSavepoints) savepoint.emplace(db_, Transaction::Mode::Write);
         if (engine == Engine::SQLite) {
             PreparedRun run(part, handle);
             sqlite3_stmt* stmt = run.get();
@@ -856,7 +854,6 @@ ResultSet Statement::runSql(bool readOnly, int* affected, RowSink* sink) {
             }
             query.finish();
         }
-        if (savepoint) savepoint->commit();
     }
     if (transaction) transaction->commit();
     if (autocommitWrite) db_.syncCommits();

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -48,6 +49,8 @@ Transaction::Transaction(Database& db, Mode mode)
             }
             db_.execControl(mode_ == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         }
+    } else if (db_.flatFrom_ > 0 && level_ > db_.flatFrom_ && mode_ != Mode::ReadOnly) {
+        flat_ = true;
     } else {
         savepoint("SAVEPOINT");
         if (pg && mode_ == Mode::ReadOnly) {
@@ -103,10 +106,27 @@ void Transaction::finish(bool commit) {
         // Outside the writer turn, so that the next writer goes on while this one waits
         // for the disk.
         if (commit && mode_ == Mode::Write) db_.syncCommits();
+    } else if (flat_) {
+        if (!commit) db_.flatSpoiled_ = true;
     } else {
         if (!commit) savepoint("ROLLBACK TO SAVEPOINT");
         savepoint("RELEASE SAVEPOINT");
     }
+}
+
+WithoutSavepoints::WithoutSavepoints(Database& db)
+    : db_(db), savedFrom_(db.flatFrom_), savedSpoiled_(db.flatSpoiled_) {
+    if (db_.flatFrom_ == 0) {
+        db_.flatFrom_ = std::max(db_.transactionDepth_, 1);
+        db_.flatSpoiled_ = false;
+    }
+}
+
+WithoutSavepoints::~WithoutSavepoints() {
+    // An enclosing WithoutSavepoints keeps what happened under this one.
+    const bool spoiled = db_.flatSpoiled_;
+    db_.flatFrom_ = savedFrom_;
+    db_.flatSpoiled_ = savedFrom_ > 0 ? savedSpoiled_ || spoiled : savedSpoiled_;
 }
 
 void Transaction::endTransaction(bool commit) {

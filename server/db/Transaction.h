@@ -42,10 +42,33 @@ private:
     Mode mode_;
     int level_;
     bool active_ = false;
+    bool flat_ = false;             // opened under WithoutSavepoints: no savepoint of its own
     bool restoreQueryOnly_ = false; // SQLite: query_only was off before a ReadOnly transaction
     // SQLite: the turn of this process's writers of the same file, held from BEGIN to the
     // end. Writers queue on it instead of in SQLite's busy handler, which sleeps and retries.
     std::unique_lock<std::recursive_timed_mutex> writerTurn_;
+};
+
+/// While held, the transactions opened inside the current one make no savepoints: their work
+/// is the current transaction's, and one that ends without commit (an error, a rollback)
+/// spoils the whole. For all-or-nothing work that is done again with savepoints when it
+/// fails (the workbook import): on PostgreSQL a savepoint costs two round trips, and a row
+/// changed under many savepoints (a code counter) grows slower to change each time.
+/// Read-only transactions keep their savepoints.
+class WithoutSavepoints {
+public:
+    explicit WithoutSavepoints(Database& db);
+    ~WithoutSavepoints();
+    WithoutSavepoints(const WithoutSavepoints&) = delete;
+    WithoutSavepoints& operator=(const WithoutSavepoints&) = delete;
+
+    /// True once a transaction opened under it ended without commit.
+    bool spoiled() const { return db_.flatSpoiled_; }
+
+private:
+    Database& db_;
+    int savedFrom_;
+    bool savedSpoiled_;
 };
 
 } // namespace fleet::db

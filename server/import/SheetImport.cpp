@@ -5,6 +5,8 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <optional>
+
 namespace fleet::import {
 
 namespace {
@@ -12,23 +14,18 @@ namespace {
 const QString kSucceeded = QStringLiteral("数据上传成功!");
 const QString kFailed = QStringLiteral("数据传送失败!");
 
-} // namespace
-
-ImportOutcome ImportSheet(db::Database& db, const ImportPlan& plan, bool dryRun,
-                          const ImportProgress& progress) {
+/// Writes the rows in one transaction. The first try makes no savepoints and gives up
+/// (nothing) at the first row that fails, as the engine may then have ended the
+/// transaction; the second gives each row a savepoint, so that the log names every
+/// failing row before the sheet is rolled back.
+std::optional<ImportOutcome> WriteSheet(db::Database& db, const ImportPlan& plan, bool dryRun,
+                                        const ImportProgress& progress, bool firstTry) {
     ImportOutcome outcome;
     const int total = int(plan.rows.size());
     outcome.log << QStringLiteral("搜索到数据源\"%1\"条记录").arg(total);
-    if (total == 0) {
-        outcome.succeeded = true;
-        return outcome;
-    }
-    if (!plan.missingHeader.isEmpty()) {
-        outcome.log << plan.missingHeaderText();
-        outcome.message = kFailed;
-        return outcome;
-    }
     db::Transaction sheet(db);
+    std::optional<db::WithoutSavepoints> quick;
+    if (firstTry) quick.emplace(db);
     const std::unique_ptr<RowWriter> writer = MakeRowWriter(db, plan.kind);
     for (int i = 0; i < total; ++i) {
         const PlannedRow& row = plan.rows[i];
@@ -39,8 +36,6 @@ ImportOutcome ImportSheet(db::Database& db, const ImportPlan& plan, bool dryRun,
             ++outcome.skipped;
             continue;
         }
-        // Each row in a savepoint: a failing row leaves the sheet's transaction usable, so
-        // that the log can name every failing row before the sheet is rolled back.
         db::Transaction rowWrite(db);
         QString reason;
         QString done = QStringLiteral("行数据导入成功!");
@@ -50,6 +45,7 @@ ImportOutcome ImportSheet(db::Database& db, const ImportPlan& plan, bool dryRun,
         } catch (const std::exception& e) {
             reason = QString::fromUtf8(e.what());
         }
+        if (quick && (!reason.isEmpty() || quick->spoiled())) return std::nullopt;
         outcome.log << notes;
         if (reason.isEmpty()) {
             rowWrite.commit();
@@ -62,6 +58,7 @@ ImportOutcome ImportSheet(db::Database& db, const ImportPlan& plan, bool dryRun,
             outcome.log << QStringLiteral("第: %1行;").arg(row.number) + reason;
         }
     }
+    if (quick && quick->spoiled()) return std::nullopt;
     if (progress) progress(total, total);
     if (outcome.failed > 0) {
         sheet.rollback();
@@ -82,6 +79,26 @@ ImportOutcome ImportSheet(db::Database& db, const ImportPlan& plan, bool dryRun,
     }
     outcome.succeeded = true;
     return outcome;
+}
+
+} // namespace
+
+ImportOutcome ImportSheet(db::Database& db, const ImportPlan& plan, bool dryRun,
+                          const ImportProgress& progress) {
+    const int total = int(plan.rows.size());
+    if (total == 0 || !plan.missingHeader.isEmpty()) {
+        ImportOutcome outcome;
+        outcome.log << QStringLiteral("搜索到数据源\"%1\"条记录").arg(total);
+        outcome.succeeded = total == 0;
+        if (total > 0) {
+            outcome.log << plan.missingHeaderText();
+            outcome.message = kFailed;
+        }
+        return outcome;
+    }
+    if (std::optional<ImportOutcome> outcome = WriteSheet(db, plan, dryRun, progress, true))
+        return *outcome;
+    return *WriteSheet(db, plan, dryRun, progress, false);
 }
 
 ImportOutcome RunImport(db::Database& db, ImportKind kind, const QString& file,

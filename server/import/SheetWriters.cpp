@@ -33,20 +33,20 @@ public:
         db::Statement st(db_, QStringLiteral("SELECT CLCode, CLPH FROM TCar"));
         const db::ResultSet rows = st.open();
         for (int r = 0; r < rows.rowCount(); ++r)
-            plates_.insert(db::proc::PlateKey(rows.value(r, 1).toString()),
-                           rows.value(r, 0).toString());
+            plates_.insert(db::PlateKey(rows.value(r, 1).toString()), rows.value(r, 0).toString());
     }
     QString write(const PlannedRow& row, QStringList& notes, QString&) override {
-        const QString existing = plates_.value(db::proc::PlateKey(row.key));
+        const QString existing = plates_.value(db::PlateKey(row.key));
         db::Arguments arguments;
         if (!existing.isEmpty()) {
-            AppendStored(db_, QStringLiteral("SELECT * FROM TCar WHERE CLCode = :C"), existing,
-                         arguments);
-            AppendStored(db_, QStringLiteral("SELECT * FROM TCarZL WHERE CLID = :C"), existing,
-                         arguments);
-            AppendStored(
-                db_, QStringLiteral("SELECT CLImage AS CarImage FROM TCarImage WHERE CLID = :C"),
-                existing, arguments);
+            // The main row, its detail row and its picture in one statement (a missing one
+            // reads as NULLs, as an absent argument does).
+            AppendStored(db_,
+                         QStringLiteral("SELECT a.*, b.*, c.CLImage AS CarImage FROM TCar a "
+                                        "LEFT JOIN TCarZL b ON b.CLID = :C "
+                                        "LEFT JOIN TCarImage c ON c.CLID = :C "
+                                        "WHERE a.CLCode = :C"),
+                         existing, arguments);
             db::SetArgument(arguments, QStringLiteral("OPZT"), 2);
             db::SetArgument(arguments, QStringLiteral("CLCode"), existing);
         } else {
@@ -59,7 +59,7 @@ public:
             db::CallProcedure(db_, QStringLiteral("prTCar_Add"), arguments);
         if (const QString refused = Refusal(answer); !refused.isEmpty()) return refused;
         const QString code = answer.value(0, 1).toString();
-        plates_.insert(db::proc::PlateKey(row.key), code);
+        plates_.insert(db::PlateKey(row.key), code);
         const QString expiry = row.value(kLicenceExpiry);
         if (!expiry.isEmpty() && expiry != QStringView(kNoDate)) {
             const db::ResultSet licence =
@@ -80,8 +80,7 @@ public:
         const db::ResultSet rows = st.open();
         plates_.clear();
         for (int r = 0; r < rows.rowCount(); ++r)
-            plates_.insert(db::proc::PlateKey(rows.value(r, 1).toString()),
-                           rows.value(r, 0).toString());
+            plates_.insert(db::PlateKey(rows.value(r, 1).toString()), rows.value(r, 0).toString());
     }
 
 private:

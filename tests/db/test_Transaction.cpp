@@ -89,14 +89,48 @@ TEST_P(TransactionTest, InnerRollbackKeepsTheOuterWork) {
 TEST_P(TransactionTest, FailingProcedureInsideATransactionUndoesOnlyItself) {
     Transaction outer(db());
     insert("x");
-    // An engine error inside the savepoint must not poison the outer transaction.
-    EXPECT_THROW(Statement(db(), QStringLiteral("insert into TCode(ZDCode) values('x')")).exec(),
-                 DbError);
+    // An engine error inside the savepoint must not poison the outer transaction: a
+    // procedure has one of its own, code that goes on after a statement's error opens one.
+    {
+        Transaction statement(db());
+        EXPECT_THROW(
+            Statement(db(), QStringLiteral("insert into TCode(ZDCode) values('x')")).exec(),
+            DbError);
+    }
     EXPECT_THROW(Statement(db(), QStringLiteral("prTestFailing_Add")).exec(), DbError);
     EXPECT_EQ(db().transactionDepth(), 1);
     insert("y");
     outer.commit();
     EXPECT_EQ(codes(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+}
+
+TEST_P(TransactionTest, WithoutSavepointsNestedWorkIsTheOuterOnesAndAnUndoSpoilsIt) {
+    Transaction outer(db());
+    insert("a");
+    {
+        WithoutSavepoints quick(db());
+        {
+            Transaction kept(db());
+            insert("b");
+            kept.commit();
+        }
+        EXPECT_FALSE(quick.spoiled());
+        {
+            Transaction undone(db());
+            insert("c");
+        }
+        // Nothing could be undone: the work stays and the whole is marked spoiled.
+        EXPECT_TRUE(quick.spoiled());
+        EXPECT_EQ(codes(),
+                  (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    }
+    // Savepoints again once it is gone.
+    {
+        Transaction undone(db());
+        insert("d");
+    }
+    EXPECT_EQ(codes().size(), 3);
+    outer.commit();
 }
 
 // On SQLite a write is on disk before it is acknowledged: every way of committing one ends

@@ -3,6 +3,7 @@
 #include "DayNumber.h"
 #include "FuelProcedures.h"
 #include "ProcTableId.h"
+#include "SeedData.h"
 
 #include <QSet>
 
@@ -150,61 +151,6 @@ QString ContainsPattern(const QString& keyword) {
     return escaped;
 }
 
-QString PlateKey(const QString& plate) {
-    QString key;
-    key.reserve(plate.size());
-    for (QChar ch : plate) {
-        const char16_t u = ch.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E) ch = QChar(char16_t(u - 0xFEE0)); // full-width ASCII
-        switch (ch.unicode()) {
-        case u'.':
-        case u'-':
-        case u' ':
-        case 0x00B7:
-        case 0x2022:
-        case 0x2027:
-        case 0x30FB:
-        case 0x3000:
-        case 0x3002:
-        case 0xFF65:
-            continue; // separators: dots, middle dots, blanks
-        default:
-            break;
-        }
-        key += ch.unicode() < 0x80 ? ch.toUpper() : ch;
-    }
-    return key;
-}
-
-std::optional<QString> VehicleByPlate(Database& db, const QString& plate, const QString& except) {
-    const QString key = PlateKey(plate);
-    // Only plates holding every character of the key, in one of the forms it folds from,
-    // come back to be compared: a fleet's plates are not read whole for every check.
-    QString sql = QStringLiteral("SELECT CLCode, CLPH FROM TCar WHERE CLCode <> :C");
-    QStringList forms;
-    for (QChar ch : key) {
-        QStringList any;
-        QSet<QChar> variants = {ch};
-        if (ch.unicode() < 0x80) variants.insert(ch.toLower());
-        for (QChar v : QSet<QChar>(variants))
-            if (v.unicode() > 0x20 && v.unicode() < 0x7F)
-                variants.insert(QChar(char16_t(v.unicode() + 0xFEE0)));
-        for (QChar v : variants) {
-            any << QStringLiteral("CLPH LIKE :F%1").arg(forms.size()) + QString::fromUtf16(kEscape);
-            forms << ContainsPattern(QString(v));
-        }
-        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    }
-    Statement st(db, sql);
-    st.bind(QStringLiteral("C"), except);
-    for (qsizetype i = 0; i < forms.size(); ++i)
-        st.bind(QStringLiteral("F%1").arg(i), forms[i]);
-    const ResultSet rows = st.open();
-    for (int r = 0; r < rows.rowCount(); ++r)
-        if (PlateKey(rows.value(r, 1).toString()) == key) return rows.value(r, 0).toString();
-    return std::nullopt;
-}
-
 QVariant DateTimeValue(const QString& text) {
     const std::optional<double> day = DayNumberFromText(text.trimmed().toStdString());
     if (!day || DateValue(*day).isNull()) return QVariant();
@@ -241,15 +187,14 @@ std::optional<QString> Resolve(Database& db, const QString& text, const QString&
 
 std::optional<QString> DictionaryCode(Database& db, const QString& category, const QString& name) {
     if (name.isEmpty()) return QStringLiteral("");
-    for (const char* column : {"ZDMC", "ZDCode"}) {
-        const QVariant code = ScalarValue(
-            db,
-            QStringLiteral("SELECT ZDCode FROM TCode WHERE LB = :L AND %1 = :N ORDER BY ZDCode")
-                .arg(QLatin1String(column)),
-            {category, name});
-        if (!code.isNull()) return code.toString();
-    }
-    return std::nullopt;
+    // One statement: an entry of that name first, else the entry of that code.
+    const QVariant code = ScalarValue(
+        db,
+        QStringLiteral("SELECT ZDCode FROM TCode WHERE LB = :L AND (ZDMC = :N OR ZDCode = :N) "
+                       "ORDER BY CASE WHEN ZDMC = :N THEN 0 ELSE 1 END, ZDCode"),
+        {category, name});
+    if (code.isNull()) return std::nullopt;
+    return code.toString();
 }
 
 void StorePicture(Database& db, const QString& table, const QString& keyColumn,
@@ -324,6 +269,8 @@ SubjectTable TableOf(ScopeSubject subject) {
 bool InUserScope(Database& db, const QString& user, ScopeSubject subject, const QString& code) {
     const SubjectTable t = TableOf(subject);
     if (!t.table || code.trimmed().isEmpty()) return true;
+    // The rights functions let the administrator see every unit: no statement needed.
+    if (user == AdministratorId()) return true;
     const QString rights = t.unit
                                ? RightsCondition(QStringLiteral("s.") + QLatin1String(t.unit),
                                                  QStringLiteral("s.") + QLatin1String(t.department),
@@ -352,6 +299,7 @@ bool UnitInUserScope(Database& db, const QString& user, ScopeSubject subject, co
     const SubjectTable t = TableOf(subject);
     if (!t.table) return true;
     if (!t.unit) return false; // a card has no unit of its own: it is scoped by its code
+    if (user == AdministratorId()) return true;
     const bool byDepartment = SystemFlag(db, t.byDepartment);
     Statement st(db, QStringLiteral("SELECT 1 WHERE ") +
                          RightsCondition(QStringLiteral(":ScopeUnit"),

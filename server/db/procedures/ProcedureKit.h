@@ -2,6 +2,7 @@
 // The kit of the business procedures: argument texts, existence checks, fresh codes,
 // name-to-code resolution, keyword patterns and the rights conditions of the lists.
 
+#include "PlateKey.h"
 #include "Procedures.h"
 #include "StatementRunner.h"
 
@@ -86,15 +87,6 @@ private:
 /// literally; use it with `kEscape` after the pattern.
 QString ContainsPattern(const QString& keyword);
 inline constexpr char16_t kEscape[] = u" ESCAPE '!'";
-
-/// A plate in the form plates are compared in: separator dots and blanks dropped,
-/// full-width letters and digits folded to ASCII, letters upper case ("京a·1443１" and
-/// "京A14431" are one plate). Stored plates keep what the user typed.
-QString PlateKey(const QString& plate);
-
-/// The vehicle whose plate is `plate` in the compared form (`PlateKey`), other than `except`.
-std::optional<QString> VehicleByPlate(Database& db, const QString& plate,
-                                      const QString& except = QStringLiteral(""));
 
 /// A date-time text as the column value "YYYY-MM-DD HH:NN:SS", or NULL for an empty,
 /// unparsable or zero date.

@@ -141,12 +141,18 @@ std::optional<ResultSet> ResolveName(RowWrite& row, const NameLookup& lookup) {
     std::optional<QString> code;
     if (lookup.category) {
         code = DictionaryCode(row.c.db, QLatin1String(lookup.category), text);
+    } else if (text.isEmpty()) {
+        code = QStringLiteral("");
     } else {
-        const QString select =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :N ORDER BY %1")
-                .arg(QLatin1String(lookup.codeColumn), QLatin1String(lookup.table));
-        code = Resolve(row.c.db, text, select.arg(QLatin1String(lookup.nameColumn)),
-                       select.arg(QLatin1String(lookup.codeColumn)));
+        // One statement: a row of that name first, else the row of that code.
+        const QVariant found =
+            ScalarValue(row.c.db,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :N OR %1 = :N "
+                                       "ORDER BY CASE WHEN %3 = :N THEN 0 ELSE 1 END, %1")
+                            .arg(QLatin1String(lookup.codeColumn), QLatin1String(lookup.table),
+                                 QLatin1String(lookup.nameColumn)),
+                        {text});
+        if (!found.isNull()) code = found.toString();
     }
     if (!code)
         return row.refuse(
