@@ -5,7 +5,7 @@ FLEET_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libssl-dev libxlsxwriter-dev
-  libpq-dev qt6-charts-dev libqt6opengl6-dev libfreexl-dev libquazip1-qt6-dev
+  libpq-dev qt6-charts-dev libqt6opengl6-dev libfreexl-dev zlib1g-dev
   qt6-translations-l10n
   fonts-noto-cjk xvfb xauth poppler-utils unzip
 )
