@@ -135,12 +135,51 @@ std::optional<ResultSet> CheckUnique(const RowWrite& row, const UniqueValue& rul
     return row.refuse(QString::fromUtf16(rule.message).arg(value.toString()));
 }
 
-std::optional<ResultSet> ResolveName(RowWrite& row, const NameLookup& lookup) {
+using DictionaryCodes = QHash<QString, std::optional<QString>>;
+
+/// The codes of the lookups that name dictionary entries, as DictionaryCode finds each (an
+/// entry of that name first, else the entry of that code), all in one statement: by lookup
+/// column, nothing where there is no such entry.
+DictionaryCodes FindDictionaryCodes(const RowWrite& row) {
+    DictionaryCodes codes;
+    QStringList picks, columns;
+    QVariantList binds;
+    for (const NameLookup& lookup : row.spec.lookups) {
+        if (!lookup.category) continue;
+        const QString column = QLatin1String(lookup.column);
+        const QString text = row.values.value(column).toString();
+        if (text.isEmpty()) {
+            codes.insert(column, QStringLiteral(""));
+            continue;
+        }
+        picks << QStringLiteral("(SELECT ZDCode FROM TCode WHERE LB = :L%1 AND (ZDMC = :N%1 OR "
+                                "ZDCode = :N%1) ORDER BY CASE WHEN ZDMC = :N%1 THEN 0 ELSE 1 "
+                                "END, ZDCode LIMIT 1)")
+                     .arg(columns.size());
+        columns << column;
+        binds << QLatin1String(lookup.category) << text;
+    }
+    if (columns.isEmpty()) return codes;
+    Statement st(row.c.db, QStringLiteral("SELECT ") + picks.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        st.bind(QStringLiteral("L%1").arg(i), binds[2 * i]);
+        st.bind(QStringLiteral("N%1").arg(i), binds[2 * i + 1]);
+    }
+    const ResultSet found = st.open();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant code = found.value(0, int(i));
+        codes.insert(columns[i], code.isNull() ? std::nullopt : std::optional(code.toString()));
+    }
+    return codes;
+}
+
+std::optional<ResultSet> ResolveName(RowWrite& row, const NameLookup& lookup,
+                                     const DictionaryCodes& dictionary) {
     const QString column = QLatin1String(lookup.column);
     const QString text = row.values.value(column).toString();
     std::optional<QString> code;
     if (lookup.category) {
-        code = DictionaryCode(row.c.db, QLatin1String(lookup.category), text);
+        code = dictionary.value(column);
     } else if (text.isEmpty()) {
         code = QStringLiteral("");
     } else {
@@ -268,8 +307,9 @@ ResultSet WriteRow(ProcedureContext& c, const RowSpec& spec) {
         if (auto refused = spec.validate(row)) return *refused;
     for (const UniqueValue& rule : spec.unique)
         if (auto refused = CheckUnique(row, rule)) return *refused;
+    const DictionaryCodes dictionary = FindDictionaryCodes(row);
     for (const NameLookup& lookup : spec.lookups)
-        if (auto refused = ResolveName(row, lookup)) return *refused;
+        if (auto refused = ResolveName(row, lookup, dictionary)) return *refused;
     for (const QString& column : Split(spec.emptyIsNull))
         if (IsEmpty(row.values.value(column))) row.values.insert(column, QVariant());
     if (auto refused = RefuseOutOfScope(row, false)) return *refused;
