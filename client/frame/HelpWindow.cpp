@@ -3,8 +3,6 @@
 #include "ClientHome.h"
 #include "UnDM.h"
 
-#include <QStandardPaths>
-
 namespace fleet::client {
 
 namespace {
@@ -15,20 +13,13 @@ QString helpFolderOverride;
 
 QString HelpFolder() {
     if (!helpFolderOverride.isEmpty()) return help::FirstHelpFolder({helpFolderOverride});
-    QStringList candidates;
-    const QString env = qEnvironmentVariable("FLEETCLIENT_HELP");
-    if (!env.isEmpty()) candidates << env;
-    const QString program = ProgramFolder();
-    candidates << program + QStringLiteral("/help")
-               << program + QStringLiteral("/../share/fleetclient/help");
-    for (const QString& data :
-         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        candidates << data + QStringLiteral("/fleetclient/help");
 #ifdef FLEET_SOURCE_DIR
     // A program run from its build tree reads the pages of its source tree.
-    candidates << QStringLiteral(FLEET_SOURCE_DIR "/packaging/help");
+    const QString sourceTree = QStringLiteral(FLEET_SOURCE_DIR);
+#else
+    const QString sourceTree;
 #endif
-    return help::FirstHelpFolder(candidates);
+    return help::ProgramHelpFolder(QStringLiteral("fleetclient"), ProgramFolder(), sourceTree);
 }
 
 void SetHelpFolder(const QString& folder) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QUrl>
@@ -91,6 +92,21 @@ QString FirstHelpFolder(const QStringList& candidates) {
     for (const QString& folder : candidates)
         if (HasPages(folder)) return QDir(folder).absolutePath();
     return {};
+}
+
+QString ProgramHelpFolder(const QString& program, const QString& programFolder,
+                          const QString& sourceTree) {
+    QStringList candidates;
+    const QString env =
+        qEnvironmentVariable(qPrintable(program.toUpper() + QStringLiteral("_HELP")));
+    if (!env.isEmpty()) candidates << env;
+    candidates << programFolder + QStringLiteral("/help")
+               << programFolder + QStringLiteral("/../share/") + program + QStringLiteral("/help");
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        candidates << data + QLatin1Char('/') + program + QStringLiteral("/help");
+    if (!sourceTree.isEmpty()) candidates << sourceTree + QStringLiteral("/packaging/help");
+    return FirstHelpFolder(candidates);
 }
 
 THelpWindow::THelpWindow(const QString& folder, const QString& caption, QWidget* parent)

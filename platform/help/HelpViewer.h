@@ -48,6 +48,12 @@ private:
 /// The first folder of the list that holds pages, absolute; empty when none does.
 QString FirstHelpFolder(const QStringList& candidates);
 
+/// The help folder of a program named `program` ("fleetclient", "fleetserver") run from
+/// `programFolder`: $<PROGRAM>_HELP, help/ beside it, its installed share folder, the XDG
+/// data folders, then `sourceTree`/packaging/help for a program run from its build tree.
+QString ProgramHelpFolder(const QString& program, const QString& programFolder,
+                          const QString& sourceTree = {});
+
 /// The help viewer: a contents list and a keyword index on the left, the page on the right.
 /// One window for the whole program, not modal.
 class THelpWindow : public QWidget {

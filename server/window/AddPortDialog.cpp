@@ -3,6 +3,7 @@
 #include "PortFields.h"
 #include "ServerHelp.h"
 #include "ServerHost.h"
+#include "WindowText.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,14 +13,6 @@
 #include <QVBoxLayout>
 
 namespace fleet::window {
-
-namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 AddPortDialog::AddPortDialog(host::ServerHost& host, int suggestedPort, QWidget* parent)
     : QDialog(parent), host_(host) {

@@ -1,4 +1,6 @@
 // The administrator's tools of the server window: connection settings, upgrade, backup
+
+#include "WindowText.h"
 // schedule, backup and restore.
 
 #include "AdminError.h"
@@ -25,10 +27,6 @@
 namespace fleet::window {
 
 namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const char kBackupFilter[] = "数据备份 (*.bak *.Bak *.BAK)";
 

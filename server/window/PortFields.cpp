@@ -1,18 +1,12 @@
 #include "PortFields.h"
 
+#include "WindowText.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 
 namespace fleet::window {
-
-namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 PortFields::PortFields(QWidget* parent) : QWidget(parent) {
     port_ = new QSpinBox;

@@ -5,26 +5,19 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QWidget>
 
 namespace fleet::window {
 
 QString ServerHelpFolder() {
-    QStringList candidates;
-    const QString env = qEnvironmentVariable("FLEETSERVER_HELP");
-    if (!env.isEmpty()) candidates << env;
-    const QString program = QCoreApplication::applicationDirPath();
-    candidates << program + QStringLiteral("/help")
-               << program + QStringLiteral("/../share/fleetserver/help");
-    for (const QString& data :
-         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        candidates << data + QStringLiteral("/fleetserver/help");
 #ifdef FLEET_SOURCE_DIR
     // A program run from its build tree reads the pages of its source tree.
-    candidates << QStringLiteral(FLEET_SOURCE_DIR "/packaging/help");
+    const QString sourceTree = QStringLiteral(FLEET_SOURCE_DIR);
+#else
+    const QString sourceTree;
 #endif
-    return help::FirstHelpFolder(candidates);
+    return help::ProgramHelpFolder(QStringLiteral("fleetserver"),
+                                   QCoreApplication::applicationDirPath(), sourceTree);
 }
 
 void ShowServerHelp(const QString& topic, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "DBLink.h"
 #include "ServerHelp.h"
+#include "WindowText.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -17,14 +18,6 @@
 #include <QVBoxLayout>
 
 namespace fleet::window {
-
-namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TFrLinkdataSet::TFrLinkdataSet(const QString& home, QWidget* parent)
     : QDialog(parent), home_(home) {

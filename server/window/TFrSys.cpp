@@ -1,6 +1,7 @@
 #include "TFrSys.h"
 
 #include "ServerHelp.h"
+#include "WindowText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -19,14 +20,6 @@
 #include <QVBoxLayout>
 
 namespace fleet::window {
-
-namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TFrSys::TFrSys(const QString& home, const admin::BackupSchedule& schedule, QWidget* parent)
     : QDialog(parent), home_(home) {

@@ -3,6 +3,7 @@
 #include "AdminError.h"
 #include "AdminTasks.h"
 #include "ServerHelp.h"
+#include "WindowText.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -20,10 +21,6 @@
 namespace fleet::window {
 
 namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QString Describe(const db::ConnectionSettings& s) {
     if (s.engine == db::Engine::SQLite) return T("SQLite 数据库 %1").arg(s.sqliteFile);

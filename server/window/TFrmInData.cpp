@@ -3,6 +3,7 @@
 #include "ImportKinds.h"
 #include "ServerHelp.h"
 #include "SheetImport.h"
+#include "WindowText.h"
 #include "Workbook.h"
 
 #include <QComboBox>
@@ -20,14 +21,6 @@
 #include <QVBoxLayout>
 
 namespace fleet::window {
-
-namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TFrmInData::TFrmInData(const db::ConnectionSettings& connection, QWidget* parent)
     : QDialog(parent), connection_(connection) {

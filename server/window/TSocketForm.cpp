@@ -8,6 +8,7 @@
 #include "ServerHelp.h"
 #include "ServerHost.h"
 #include "TConn.h"
+#include "WindowText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,10 +36,6 @@
 namespace fleet::window {
 
 namespace {
-
-QString T(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const char kCaption[] = "远驰应用服务器";
 

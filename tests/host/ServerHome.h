@@ -5,6 +5,11 @@
 #include "ServerProcess.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace fleet::host::test {
 
@@ -50,6 +55,35 @@ private:
     QString path_;
     ProgramRun ran_;
     std::unique_ptr<db::test::TestDatabase> database_;
+};
+
+/// A test on each engine; PostgreSQL only when FLEET_TEST_PG names a server.
+class EngineTest : public testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override {
+        db::test::EnsureQtApplication();
+        if (GetParam() == db::Engine::PostgreSQL && !db::test::PostgresFromEnvironment()) {
+            db::test::NotePostgresSkipped();
+            GTEST_SKIP() << "FLEET_TEST_PG is not set: PostgreSQL not tested";
+        }
+    }
+};
+
+/// The real fleetserver program on a fresh home of each engine.
+class ServerOnHomeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped()) return;
+        home_ = std::make_unique<Home>(GetParam(), dir_.filePath(QStringLiteral("home")));
+        ASSERT_TRUE(home_->ready()) << home_->why().toStdString();
+        server_ = std::make_unique<ServerProcess>(home_->path());
+        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<Home> home_;
+    std::unique_ptr<ServerProcess> server_;
 };
 
 } // namespace fleet::host::test

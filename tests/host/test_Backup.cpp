@@ -20,15 +20,8 @@ using db::Engine;
 
 namespace {
 
-class Backups : public testing::TestWithParam<Engine> {
+class Backups : public EngineTest {
 protected:
-    void SetUp() override {
-        db::test::EnsureQtApplication();
-        if (GetParam() == Engine::PostgreSQL && !db::test::PostgresFromEnvironment()) {
-            db::test::NotePostgresSkipped();
-            GTEST_SKIP() << "FLEET_TEST_PG is not set: PostgreSQL not tested";
-        }
-    }
     std::unique_ptr<Home> home(const char* name) {
         auto h = std::make_unique<Home>(GetParam(), dir.filePath(QLatin1String(name)));
         EXPECT_TRUE(h->ready()) << h->why().toStdString();

@@ -24,19 +24,8 @@ constexpr std::size_t kLimit = rpc::kDefaultFrameLimit;
 // 40 + n bytes.
 constexpr std::size_t kLargestText = kLimit - rpc::kResultDataEnvelope - 40;
 
-class LargeAnswers : public testing::TestWithParam<Engine> {
+class LargeAnswers : public ServerOnHomeTest {
 protected:
-    void SetUp() override {
-        db::test::EnsureQtApplication();
-        if (GetParam() == Engine::PostgreSQL && !db::test::PostgresFromEnvironment()) {
-            db::test::NotePostgresSkipped();
-            GTEST_SKIP() << "FLEET_TEST_PG is not set: PostgreSQL not tested";
-        }
-        home_ = std::make_unique<Home>(GetParam(), dir_.filePath(QStringLiteral("home")));
-        ASSERT_TRUE(home_->ready()) << home_->why().toStdString();
-        server_ = std::make_unique<ServerProcess>(home_->path());
-        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
-    }
     std::unique_ptr<rpc::RpcClient> client(bool tls = false) {
         auto c = std::make_unique<rpc::RpcClient>();
         if (tls)
@@ -70,10 +59,6 @@ protected:
         rpc::DataPacket packet;
         return Select(c, "select 1 as One", &packet).empty() && packet.rows.size() == 1;
     }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<Home> home_;
-    std::unique_ptr<ServerProcess> server_;
 };
 
 TEST_P(LargeAnswers, AnAnswerPastTheFrameLimitIsRefusedWithItsReasonAndTheServerServesOn) {

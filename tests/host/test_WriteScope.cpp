@@ -75,18 +75,11 @@ Fields Attachment(int mode, const std::string& code, const std::string& vehicle)
             {"Type", 1},    {"FJMC", "行驶证"}, {"ZYMC", "2001"},  {"Dt", "2026-04-01"}};
 }
 
-class WriteScope : public testing::TestWithParam<Engine> {
+class WriteScope : public ServerOnHomeTest {
 protected:
     void SetUp() override {
-        db::test::EnsureQtApplication();
-        if (GetParam() == Engine::PostgreSQL && !db::test::PostgresFromEnvironment()) {
-            db::test::NotePostgresSkipped();
-            GTEST_SKIP() << "FLEET_TEST_PG is not set: PostgreSQL not tested";
-        }
-        home_ = std::make_unique<Home>(GetParam(), dir_.filePath(QStringLiteral("home")));
-        ASSERT_TRUE(home_->ready()) << home_->why().toStdString();
-        server_ = std::make_unique<ServerProcess>(home_->path());
-        ASSERT_NE(server_->port(), 0) << server_->log().toStdString();
+        ServerOnHomeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         db_ = home_->open();
         const db::StoredPassword stored =
             db::HashPasswordDigest(QString::fromStdString(PasswordDigest("secret")));
@@ -150,9 +143,6 @@ protected:
         return values.join(QLatin1Char('|'));
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Home> home_;
-    std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<db::Database> db_;
     rpc::RpcClient client_;
 };
