@@ -463,6 +463,17 @@ void TListScreen::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+QList<GridColumn>
+ColumnsWithoutSums(std::initializer_list<std::pair<const char16_t*, int>> columns) {
+    QList<GridColumn> list;
+    for (const auto& [alias, width] : columns) {
+        GridColumn column{QString::fromUtf16(alias), {}, width};
+        column.sum = false;
+        list.append(column);
+    }
+    return list;
+}
+
 QToolButton* FunctionKeyButton(int key, std::initializer_list<std::pair<int, QToolButton*>> keys) {
     for (const auto& [k, button] : keys)
         if (k == key) return button;

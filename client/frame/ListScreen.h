@@ -192,6 +192,10 @@ QFrame* ToolbarPanel(QWidget* parent);
 /// `event()`; answers whether the event was taken.
 bool ScreenFunctionKey(QEvent* event, const std::function<QToolButton*(int key)>& target);
 
+/// Grid columns of (alias, width) whose figures do not add up: no sums in the footer.
+QList<GridColumn>
+ColumnsWithoutSums(std::initializer_list<std::pair<const char16_t*, int>> columns);
+
 /// The button a screen's table of function keys gives `key`; null for none.
 QToolButton* FunctionKeyButton(int key, std::initializer_list<std::pair<int, QToolButton*>> keys);
 

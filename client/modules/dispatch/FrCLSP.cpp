@@ -30,16 +30,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("FrCLSP");
 
-QList<GridColumn> Columns(std::initializer_list<std::pair<const char16_t*, int>> columns) {
-    QList<GridColumn> list;
-    for (const auto& [alias, width] : columns) {
-        GridColumn column{QString::fromUtf16(alias), {}, width};
-        column.sum = false; // step numbers and rounds do not add up
-        list.append(column);
-    }
-    return list;
-}
-
 QWidget* Titled(QWidget* parent, const QString& title, QWidget* content) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
@@ -91,17 +81,17 @@ TFrCLSP::TFrCLSP(QWidget* parent) : QWidget(parent) {
     layout->addWidget(split, 1);
     cxGrid1 = new TQkGrid;
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setColumns(Columns({{u"编号", 90},
-                                 {u"流程名称", 110},
-                                 {u"当前步骤", 100},
-                                 {u"签字类型", 90},
-                                 {u"申请单位", 120},
-                                 {u"申请人", 70},
-                                 {u"申请日期", 130},
-                                 {u"预计用车开始时间", 130},
-                                 {u"预计用车结束时间", 130},
-                                 {u"送达目的地", 140},
-                                 {u"用车事由", 200}}));
+    cxGrid1->setColumns(ColumnsWithoutSums({{u"编号", 90},
+                                            {u"流程名称", 110},
+                                            {u"当前步骤", 100},
+                                            {u"签字类型", 90},
+                                            {u"申请单位", 120},
+                                            {u"申请人", 70},
+                                            {u"申请日期", 130},
+                                            {u"预计用车开始时间", 130},
+                                            {u"预计用车结束时间", 130},
+                                            {u"送达目的地", 140},
+                                            {u"用车事由", 200}}));
     cxGrid1->setHelpKeyword(QStringLiteral("用车审批"));
     cxGrid1->setHint(QStringLiteral("用车审批"));
     split->addWidget(Titled(split, QStringLiteral("待我审批的用车申请"), cxGrid1));
@@ -109,22 +99,22 @@ TFrCLSP::TFrCLSP(QWidget* parent) : QWidget(parent) {
     auto* lower = new QSplitter(Qt::Horizontal, split);
     cxGridFlow = new TQkGrid;
     cxGridFlow->setObjectName(QStringLiteral("cxGridFlow"));
-    cxGridFlow->setColumns(Columns({{u"步骤", 40},
-                                    {u"步骤名称", 100},
-                                    {u"签字类型", 80},
-                                    {u"签字人", 160},
-                                    {u"已签字", 120},
-                                    {u"步骤状态", 70}}));
+    cxGridFlow->setColumns(ColumnsWithoutSums({{u"步骤", 40},
+                                               {u"步骤名称", 100},
+                                               {u"签字类型", 80},
+                                               {u"签字人", 160},
+                                               {u"已签字", 120},
+                                               {u"步骤状态", 70}}));
     lower->addWidget(Titled(lower, QStringLiteral("审批流程"), cxGridFlow));
     cxGridSign = new TQkGrid;
     cxGridSign->setObjectName(QStringLiteral("cxGridSign"));
-    cxGridSign->setColumns(Columns({{u"轮次", 40},
-                                    {u"步骤", 40},
-                                    {u"步骤名称", 90},
-                                    {u"签字人", 70},
-                                    {u"签字结果", 70},
-                                    {u"签字时间", 130},
-                                    {u"意见", 200}}));
+    cxGridSign->setColumns(ColumnsWithoutSums({{u"轮次", 40},
+                                               {u"步骤", 40},
+                                               {u"步骤名称", 90},
+                                               {u"签字人", 70},
+                                               {u"签字结果", 70},
+                                               {u"签字时间", 130},
+                                               {u"意见", 200}}));
     lower->addWidget(Titled(lower, QStringLiteral("签字记录"), cxGridSign));
     split->addWidget(lower);
 

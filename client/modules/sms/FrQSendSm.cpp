@@ -24,16 +24,12 @@ ListScreenConfig TFrQSendSm::Config() {
     c.args = ListArgs::KeywordUserPeriod;
     c.keywordHint = QStringLiteral("查询关键字：'接收人','短信内容'");
     c.periodCaption = QStringLiteral("起始日期");
-    for (const auto& [alias, width] : {std::pair{u"编号", 70},
-                                       {u"日期", 140},
-                                       {u"接收人", 80},
-                                       {u"手机号", 110},
-                                       {u"短信内容", 300},
-                                       {u"说明", 120}}) {
-        GridColumn column{QString::fromUtf16(alias), {}, width};
-        column.sum = false;
-        c.columns.append(column);
-    }
+    c.columns = ColumnsWithoutSums({{u"编号", 70},
+                                    {u"日期", 140},
+                                    {u"接收人", 80},
+                                    {u"手机号", 110},
+                                    {u"短信内容", 300},
+                                    {u"说明", 120}});
     // Opening the log is the right to read and print it.
     c.actionAuth.print = QStringLiteral("0805");
     c.helpKeyword = QStringLiteral("短信发送报表");

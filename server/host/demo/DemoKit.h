@@ -6,6 +6,7 @@
 #include "StatementRunner.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,6 +24,10 @@ inline QString U(const char16_t* text) {
 
 inline QString Day(const QDate& d) {
     return d.toString(Qt::ISODate);
+}
+
+inline QString Time(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 /// Runs a write procedure with parameters bound by name; answers the key it assigned and

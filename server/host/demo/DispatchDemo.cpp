@@ -25,11 +25,8 @@ namespace {
 
 using demo::Call;
 using demo::Column;
+using demo::Time;
 using demo::Values;
-
-QString Time(const QDateTime& t) {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 const char16_t* const kPlaces[] = {u"首都机场", u"北京西站", u"北京南站", u"市政府",
                                    u"经济技术开发区"};

@@ -21,11 +21,8 @@ namespace fleet::host {
 namespace {
 
 using demo::Call;
+using demo::Time;
 using demo::Values;
-
-QString Time(const QDateTime& t) {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 const char16_t* const kCustomers[] = {u"市旅游集团", u"会展中心", u"第一中学", u"华夏物流公司",
                                       u"市体育局"};
